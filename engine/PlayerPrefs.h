@@ -1,0 +1,52 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+// Stored type of a pref; the numbers are what the store's `type` column holds.
+enum class PrefType { Int = 0, Float = 1, String = 2 };
+
+using PrefValue = std::variant<int, float, std::string>; // index == PrefType
+
+struct PrefEntry {
+    std::string key;
+    PrefValue value;
+    PrefType Type() const { return static_cast<PrefType>(value.index()); }
+};
+
+// Small persistent key-value settings. Reads and writes are served from memory; only Save() and Close()
+// touch the disk, and a Save is one transaction, so a killed game keeps each key's old or new value.
+// Used from the main thread; a mutex covers the odd callback from elsewhere.
+class PlayerPrefs {
+public:
+    // A key's type is whatever was written last; asking for another type returns `def`.
+    static int GetInt(const std::string& key, int def = 0);
+    static float GetFloat(const std::string& key, float def = 0.0f);
+    static std::string GetString(const std::string& key, std::string def = "");
+    static void SetInt(const std::string& key, int value);
+    static void SetFloat(const std::string& key, float value);
+    static void SetString(const std::string& key, std::string value);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+
+    // Writes what changed since the last Save. On failure the changes stay in memory, still dirty.
+    static bool Save();
+    static bool IsDirty();
+
+    // Without Open, first use opens DataPaths::File("prefs.db"). Open closes (and flushes) any open store.
+    // Returns false when no store could be had and prefs live in memory only.
+    static bool Open(const std::filesystem::path& path);
+    // flush=false drops unsaved changes, as a crash would.
+    static void Close(bool flush = true);
+
+    // Every key in key order, for --dump-prefs and tools.
+    static std::vector<PrefEntry> KeysForDump();
+    // [{"key":..,"type":"int|float|string","value":..}, ...]
+    static std::string DumpJson();
+};
+
+} // namespace engine

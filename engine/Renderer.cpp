@@ -1,0 +1,24 @@
+#include "engine/Renderer.h"
+
+#include "engine/GameObject.h"
+
+namespace engine {
+
+Bounds Renderer::bounds() const {
+    Bounds local = localBounds();
+    Matrix4 m = transform()->localToWorldMatrix();
+    Vector3 lo = local.min(), hi = local.max();
+    Bounds out(Vector3(m * Vector4(lo, 1.0f)), Vector3(0.0f));
+    for (int i = 1; i < 8; ++i) {
+        Vector3 corner((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+        out.Encapsulate(Vector3(m * Vector4(corner, 1.0f)));
+    }
+    return out;
+}
+
+bool Renderer::isVisible() const {
+    if (!isActiveAndEnabled()) return false;
+    return drawnOnce_ ? visibleThisFrame_ : true;
+}
+
+} // namespace engine

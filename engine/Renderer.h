@@ -1,0 +1,50 @@
+#pragma once
+// What a renderer draws, as scene data. The desktop renderer reads these; headless runs keep
+// them as plain state so game code and tests behave the same with or without a window.
+#include "engine/Bounds.h"
+#include "engine/Component.h"
+
+#include <string>
+
+namespace engine {
+
+struct Material {
+    glm::vec4 color{1.0f};
+    std::string texture;          // sprite or image name; empty: plain colour
+    bool emission = false;
+    glm::vec4 emissionColor{0.0f};
+    bool transparent = false;
+};
+
+enum class PrimitiveMesh { Cube, Plane, Quad, Cylinder, Sphere, Capsule, Cone };
+
+class Renderer : public Component {
+public:
+    Material material;
+    // A selectable object's highlight, drawn as an outline in this colour.
+    bool outline = false;
+    glm::vec4 outlineColor{1.0f, 0.85f, 0.2f, 1.0f};
+
+    // The box around the mesh in the object's own space.
+    virtual Bounds localBounds() const = 0;
+    // World-space box around the mesh (the local box's corners through the object's transform).
+    Bounds bounds() const;
+    // True while the last drawn frame showed it; headless, while it is enabled on an active object.
+    bool isVisible() const;
+    void SetVisibleThisFrame(bool visible) { visibleThisFrame_ = visible; drawnOnce_ = true; }
+
+private:
+    bool visibleThisFrame_ = false;
+    bool drawnOnce_ = false;
+};
+
+class MeshRenderer : public Renderer {
+    ENGINE_COMPONENT(MeshRenderer)
+    PrimitiveMesh mesh = PrimitiveMesh::Cube;
+    Vector3 size{1.0f}; // the mesh's extent before the transform's scale
+    Vector3 center{0.0f};
+
+    Bounds localBounds() const override { return Bounds(center, size); }
+};
+
+} // namespace engine

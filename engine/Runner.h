@@ -1,0 +1,31 @@
+#pragma once
+// The program around the engine: command-line options, data directory, preference store,
+// the frame loop, and a clean exit that flushes the store.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct RunnerOptions {
+    bool headless = false;
+    std::optional<double> seconds;
+    std::optional<std::int64_t> frames;
+    std::string dataDir;
+    std::optional<std::uint32_t> seed;
+    std::string scene;
+    bool dumpPrefs = false;
+    float frameStep = 1.0f / 60.0f; // headless runs advance by exactly this much per frame
+    bool help = false;
+};
+
+// Fills `out`; returns false with a message for an unknown option or a bad value.
+bool ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& out, std::string& error);
+std::string RunnerUsage(const std::string& program);
+
+// Runs the scene headless until the frame or time budget is spent (or the game quits).
+// Returns the process exit code.
+int RunHeadless(const RunnerOptions& options);
+
+} // namespace engine

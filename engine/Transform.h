@@ -1,0 +1,84 @@
+#pragma once
+#include "engine/Component.h"
+#include "engine/Math.h"
+
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class Space { World, Self };
+
+// Every GameObject has exactly one, created with it. World values are derived from the
+// parent chain on demand, so they are never stale.
+class Transform final : public Component {
+    ENGINE_COMPONENT(Transform)
+    bool ReceivesCallbacks() const override { return false; }
+
+    Vector3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+    Quaternion localRotation() const { return localRotation_; }
+    void SetLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); }
+    Vector3 localScale() const { return localScale_; }
+    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    Vector3 localEulerAngles() const { return Quat::ToEuler(localRotation_); }
+    void SetLocalEulerAngles(const Vector3& e) { localRotation_ = Quat::Euler(e); }
+
+    Vector3 position() const;
+    void SetPosition(const Vector3& p);
+    Quaternion rotation() const;
+    void SetRotation(const Quaternion& q);
+    Vector3 eulerAngles() const { return Quat::ToEuler(rotation()); }
+    void SetEulerAngles(const Vector3& e) { SetRotation(Quat::Euler(e)); }
+    Vector3 lossyScale() const;
+    void SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+        SetPosition(p);
+        SetRotation(q);
+    }
+
+    Vector3 forward() const { return rotation() * Vec3::forward; }
+    Vector3 right() const { return rotation() * Vec3::right; }
+    Vector3 up() const { return rotation() * Vec3::up; }
+    void SetForward(const Vector3& f) { SetRotation(Quat::LookRotation(f)); }
+
+    Matrix4 localToWorldMatrix() const;
+    Matrix4 worldToLocalMatrix() const;
+    Vector3 TransformPoint(const Vector3& p) const;
+    Vector3 InverseTransformPoint(const Vector3& p) const;
+    Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
+    Vector3 InverseTransformDirection(const Vector3& d) const { return glm::inverse(rotation()) * d; }
+
+    void Translate(const Vector3& delta, Space space = Space::Self);
+    void Rotate(const Vector3& eulerDegrees, Space space = Space::Self);
+    void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
+    void LookAt(const Vector3& target, const Vector3& worldUp = Vec3::up);
+    void LookAt(const Transform* target, const Vector3& worldUp = Vec3::up);
+
+    Transform* parent() const { return parent_; }
+    Transform* root() const;
+    // worldPositionStays keeps the world pose; otherwise the local values are kept.
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    int childCount() const { return int(children_.size()); }
+    Transform* GetChild(int index) const;
+    // Direct or nested child by name or "A/B" path, inactive ones included.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform* ancestor) const; // true for itself too
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    void DetachChildren();
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    Transform* ChildByName(std::string_view name) const;
+
+    Vector3 localPosition_{0.0f};
+    Quaternion localRotation_{1, 0, 0, 0};
+    Vector3 localScale_{1.0f};
+    Transform* parent_ = nullptr;            // engine-maintained hierarchy; Instantiate rebuilds it
+    std::vector<Transform*> children_;
+};
+
+} // namespace engine
