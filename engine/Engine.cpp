@@ -553,6 +553,21 @@ std::shared_ptr<AsyncOperation> Engine::QueueSceneLoadAsync(const std::string& n
     return op;
 }
 
+std::shared_ptr<AsyncOperation> Engine::QueueSceneUnload(const std::string& name) {
+    Scene* scene = nullptr;
+    for (auto& s : scenes_)
+        if (s->name() == name && s->isLoaded() && s.get() != dontDestroyScene_) scene = s.get();
+    if (!scene) {
+        Log::Error(Str("cannot unload '", name, "': no such scene is loaded"));
+        return nullptr;
+    }
+    auto op = std::make_shared<AsyncOperation>();
+    op->sceneName_ = name;
+    op->unload_ = true;
+    asyncLoads_.push_back(op);
+    return op;
+}
+
 void Engine::ProcessLoads() {
     if (!pendingLoads_.empty()) {
         auto loads = std::move(pendingLoads_);
@@ -562,6 +577,27 @@ void Engine::ProcessLoads() {
     if (asyncLoads_.empty()) return;
     auto ops = asyncLoads_;
     for (auto& op : ops) {
+        if (op->unload_) {
+            std::erase(asyncLoads_, op);
+            for (auto& s : scenes_)
+                if (s->name() == op->sceneName_ && s.get() != dontDestroyScene_) {
+                    Scene* doomed = s.get();
+                    UnloadScene(doomed);
+                    break;
+                }
+            if (!activeScene_) {
+                for (auto& s : scenes_)
+                    if (s.get() != dontDestroyScene_) activeScene_ = s.get();
+                if (!activeScene_) {
+                    scenes_.push_back(std::make_unique<Scene>("Untitled"));
+                    activeScene_ = scenes_.back().get();
+                    activeScene_->loaded_ = true;
+                }
+            }
+            op->progress_ = 1.0f;
+            op->done_ = true;
+            continue;
+        }
         float seconds = SceneManager::SimulatedLoadSeconds();
         double elapsed = time_.realtime - op->startedReal_;
         op->progress_ = seconds <= 0.0f ? 0.9f : float(std::min(0.9, 0.9 * elapsed / seconds));

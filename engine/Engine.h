@@ -101,6 +101,7 @@ public:
     void MarkDontDestroyOnLoad(GameObject* go);
     void QueueSceneLoad(const std::string& name, LoadSceneMode mode);
     std::shared_ptr<AsyncOperation> QueueSceneLoadAsync(const std::string& name, LoadSceneMode mode);
+    std::shared_ptr<AsyncOperation> QueueSceneUnload(const std::string& name);
 
     // Delayed calls.
     void AddInvoke(Component* owner, std::string name, double due, float rate, std::function<void()> fn);

@@ -22,6 +22,7 @@ std::uint32_t DeviceSeed() {
 
 struct RandomState {
     std::mutex mutex;
+    std::mutex seedMutex; // guards newSeeds
     std::mt19937 shared{DeviceSeed()};
     std::function<std::uint32_t()> newSeeds;
 };
@@ -78,17 +79,14 @@ glm::vec2 Random::InsideUnitCircle() {
 }
 
 std::mt19937 Random::NewGenerator() {
-    std::function<std::uint32_t()> seeds;
-    {
-        std::lock_guard lock(State().mutex);
-        seeds = State().newSeeds;
-    }
-    // Called outside the lock so a seed source may itself use Random.
-    return std::mt19937(seeds ? seeds() : DeviceSeed());
+    // The source itself is called (not a copy), so a stateful source advances; its own lock
+    // lets a seed source use Random's shared generator.
+    std::lock_guard lock(State().seedMutex);
+    return std::mt19937(State().newSeeds ? State().newSeeds() : DeviceSeed());
 }
 
 void Random::SetNewGeneratorSeeds(std::function<std::uint32_t()> seeds) {
-    std::lock_guard lock(State().mutex);
+    std::lock_guard lock(State().seedMutex);
     State().newSeeds = std::move(seeds);
 }
 

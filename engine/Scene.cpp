@@ -57,6 +57,10 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     return Engine::Current()->QueueSceneLoadAsync(name, mode);
 }
 
+std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string& name) {
+    return Engine::Current()->QueueSceneUnload(name);
+}
+
 Scene* SceneManager::GetActiveScene() { return Engine::Current()->activeScene(); }
 
 Scene* SceneManager::GetSceneByName(std::string_view name) {

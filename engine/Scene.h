@@ -48,6 +48,7 @@ private:
     friend class Engine;
     std::string sceneName_;
     LoadSceneMode mode_ = LoadSceneMode::Single;
+    bool unload_ = false;
     float progress_ = 0.0f;
     double startedReal_ = 0;
     bool allowActivation_ = true;
@@ -66,6 +67,9 @@ public:
     // Unknown names log an error and return nullptr.
     static std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name,
                                                           LoadSceneMode mode = LoadSceneMode::Single);
+    // Unloads a loaded scene (its objects are destroyed) at the start of the next frame; the
+    // operation is done from then on. Unknown or not loaded: an error log and nullptr.
+    static std::shared_ptr<AsyncOperation> UnloadSceneAsync(const std::string& name);
     static Scene* GetActiveScene();
     static Scene* GetSceneByName(std::string_view name);
     static int sceneCount();

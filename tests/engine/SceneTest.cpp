@@ -126,3 +126,18 @@ TEST_F(Scenes, TemplatesDieWithTheirScene) {
     EXPECT_LT(e.objectCount(), withTemplate);
     EXPECT_EQ(e.objectCount(), 1u);
 }
+
+TEST_F(Scenes, AdditiveSceneUnloadsOnItsOwnAtTheNextFrame) {
+    Engine e;
+    e.LoadSceneNow("Other");
+    e.LoadSceneNow("Ordered", LoadSceneMode::Additive);
+    Ref<GameObject> hub = GameObject::Find("hub");
+    auto op = SceneManager::UnloadSceneAsync("Ordered");
+    ASSERT_NE(op, nullptr);
+    EXPECT_FALSE(op->isDone());
+    e.Tick(0.02f);
+    EXPECT_TRUE(op->isDone());
+    EXPECT_FALSE(hub);
+    EXPECT_NE(GameObject::Find("other"), nullptr);
+    EXPECT_EQ(SceneManager::UnloadSceneAsync("Ordered"), nullptr); // no longer loaded
+}
