@@ -60,6 +60,7 @@ Engine* Engine::Current() {
 }
 
 void Engine::DestroyEverything() {
+    ++unloading_;
     std::vector<GameObject*> roots;
     for (auto& o : objects_)
         if (!o->transform()->parent()) roots.push_back(o.get());
@@ -68,6 +69,7 @@ void Engine::DestroyEverything() {
     pendingDestroy_.clear();
     invokes_.clear();
     pendingStart_.clear();
+    --unloading_;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -626,8 +628,10 @@ void Engine::UnloadScene(Scene* scene) {
     std::vector<GameObject*> roots;
     for (auto& o : objects_)
         if (o->scene_ == scene && !o->transform_->parent_ && !o->destroyQueued_) roots.push_back(o.get());
+    ++unloading_;
     for (auto* r : roots) DestroyNow(r);
     EraseDestroyed();
+    --unloading_;
     for (auto* s : std::vector<EngineSystem*>(systems_)) s->OnSceneUnloaded(scene);
     if (activeScene_ == scene) activeScene_ = nullptr;
     std::erase_if(scenes_, [scene](auto& s) { return s.get() == scene; });

@@ -80,6 +80,9 @@ public:
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
+    // True while a scene unload or the engine's teardown destroys objects: systems stay silent
+    // then (no trigger exits into half-torn scenes).
+    bool isUnloading() const { return unloading_ > 0; }
     TimeState& time() { return time_; }
     RoutineScheduler& routines() { return *routines_; }
     Scene* activeScene() const { return activeScene_; }
@@ -161,6 +164,7 @@ private:
     std::uint64_t nextSequence_ = 1;
     bool objectsErased_ = false;
     bool inFrame_ = false;
+    int unloading_ = 0;
     bool quitRequested_ = false;
 };
 

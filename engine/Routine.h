@@ -8,6 +8,8 @@
 //   StartCoroutine(Blink());
 //
 // Pass arguments by value: a routine outlives the call that started it.
+// With GCC 12, a braced temporary awaitable holding a capturing lambda (co_await WaitUntil{[&]{..}})
+// can be destroyed twice; write the wait into a named local first, then co_await it.
 #include <coroutine>
 #include <cstdint>
 #include <functional>

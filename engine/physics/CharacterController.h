@@ -1,0 +1,60 @@
+#pragma once
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+enum class CollisionFlags : unsigned { None = 0, Sides = 1, Above = 2, Below = 4 };
+constexpr CollisionFlags operator|(CollisionFlags a, CollisionFlags b) {
+    return CollisionFlags(unsigned(a) | unsigned(b));
+}
+constexpr CollisionFlags operator&(CollisionFlags a, CollisionFlags b) {
+    return CollisionFlags(unsigned(a) & unsigned(b));
+}
+constexpr CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) { return a = a | b; }
+constexpr bool Any(CollisionFlags f) { return f != CollisionFlags::None; }
+
+// An upright capsule moved only by Move: it slides along what it hits, steps onto ledges up to
+// stepOffset, does not walk up slopes steeper than slopeLimit and keeps skinWidth away from
+// solid colliders. It never pushes bodies; triggers report it like any collider. Move starts
+// from the transform as it is, so a script may set the position between moves.
+class CharacterController final : public Collider {
+    ENGINE_COMPONENT(CharacterController)
+
+    // Returns what the capsule touched on the way.
+    CollisionFlags Move(const Vector3& motion);
+
+    bool isGrounded() const { return Any(collisionFlags_ & CollisionFlags::Below); }
+    CollisionFlags collisionFlags() const { return collisionFlags_; }
+    // The last move's displacement over the step time.
+    Vector3 velocity() const { return velocity_; }
+
+    float radius() const { return radius_; }
+    void SetRadius(float r) { radius_ = r; }
+    float height() const { return height_; }
+    void SetHeight(float h) { height_ = h; }
+    Vector3 center() const { return center_; }
+    void SetCenter(const Vector3& c) { center_ = c; }
+    float stepOffset() const { return stepOffset_; }
+    void SetStepOffset(float s) { stepOffset_ = s; }
+    float slopeLimit() const { return slopeLimit_; } // degrees
+    void SetSlopeLimit(float degrees) { slopeLimit_ = degrees; }
+    float skinWidth() const { return skinWidth_; }
+    void SetSkinWidth(float s) { skinWidth_ = s; }
+
+    // A controller is always solid.
+    void SetIsTrigger(bool value) override;
+    detail::ShapeDesc shapeDesc() const override;
+
+private:
+    friend class detail::PhysicsImpl;
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
+    Vector3 center_{0.0f};
+    float stepOffset_ = 0.3f;
+    float slopeLimit_ = 45.0f;
+    float skinWidth_ = 0.08f;
+    CollisionFlags collisionFlags_ = CollisionFlags::None;
+    Vector3 velocity_{0.0f};
+};
+
+} // namespace engine
