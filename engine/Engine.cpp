@@ -685,7 +685,8 @@ void Engine::AddSystem(EngineSystem* system) {
 
 void Engine::RemoveSystem(EngineSystem* system) { std::erase(systems_, system); }
 
-void Engine::SetApplicationPaused(bool paused) {
+// Pause and focus reach every awake component on an active object; a callback may destroy others.
+void Engine::BroadcastToActive(const std::function<void(Component*)>& call) {
     std::vector<Ref<Component>> targets;
     ForEachSceneObject([&](GameObject* go) {
         if (!go->activeInHierarchy()) return;
@@ -693,18 +694,15 @@ void Engine::SetApplicationPaused(bool paused) {
             if (c->ReceivesCallbacks() && c->awoken_) targets.emplace_back(c.get());
     });
     for (auto& c : targets)
-        if (c) c->OnApplicationPause(paused);
+        if (c) call(c.Get());
+}
+
+void Engine::SetApplicationPaused(bool paused) {
+    BroadcastToActive([paused](Component* c) { c->OnApplicationPause(paused); });
 }
 
 void Engine::SetApplicationFocused(bool focused) {
-    std::vector<Ref<Component>> targets;
-    ForEachSceneObject([&](GameObject* go) {
-        if (!go->activeInHierarchy()) return;
-        for (auto& c : go->components())
-            if (c->ReceivesCallbacks() && c->awoken_) targets.emplace_back(c.get());
-    });
-    for (auto& c : targets)
-        if (c) c->OnApplicationFocus(focused);
+    BroadcastToActive([focused](Component* c) { c->OnApplicationFocus(focused); });
 }
 
 } // namespace engine

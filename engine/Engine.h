@@ -143,6 +143,7 @@ private:
     void RemoveFromLists(Component* c);
     void CompactLists();
     void DestroyEverything();
+    void BroadcastToActive(const std::function<void(Component*)>& call);
 
     EngineOptions options_;
     TimeState time_;

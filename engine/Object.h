@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -52,7 +54,9 @@ private:
     std::uint64_t instanceId_;
 };
 
-// A non-owning reference that reads as null once its object has been destroyed.
+// A non-owning reference that reads as null once its object has been destroyed. T may be an
+// incomplete type where a Ref is only held and copied (a component can refer to a class that is
+// only forward-declared).
 template <class T>
 class Ref {
 public:
@@ -64,20 +68,22 @@ public:
         Reset(other.Get());
         Track();
     }
-    Ref(const Ref& other) : life_(other.life_), ptr_(other.ptr_) { Track(); }
-    Ref(Ref&& other) noexcept : life_(std::move(other.life_)), ptr_(other.ptr_) {
-        other.ptr_ = nullptr;
+    Ref(const Ref& other) : life_(other.life_), ptr_(other.ptr_), obj_(other.obj_) { Track(); }
+    Ref(Ref&& other) noexcept
+        : life_(std::move(other.life_)), ptr_(std::exchange(other.ptr_, nullptr)),
+          obj_(std::exchange(other.obj_, nullptr)) {
         Track();
     }
     Ref& operator=(const Ref& other) {
         life_ = other.life_;
         ptr_ = other.ptr_;
+        obj_ = other.obj_;
         return *this;
     }
     Ref& operator=(Ref&& other) noexcept {
         life_ = std::move(other.life_);
-        ptr_ = other.ptr_;
-        other.ptr_ = nullptr;
+        ptr_ = std::exchange(other.ptr_, nullptr);
+        obj_ = std::exchange(other.obj_, nullptr);
         return *this;
     }
     Ref& operator=(T* p) {
@@ -85,7 +91,7 @@ public:
         return *this;
     }
     Ref& operator=(std::nullptr_t) {
-        Reset(nullptr);
+        Clear();
         return *this;
     }
     ~Ref() {
@@ -109,22 +115,38 @@ public:
 private:
     void Reset(T* p) {
         ptr_ = p;
-        life_ = p ? static_cast<const Object*>(p)->LifeToken() : nullptr;
+        obj_ = p ? static_cast<const Object*>(p) : nullptr;
+        life_ = obj_ ? obj_->LifeToken() : nullptr;
+    }
+    void Clear() {
+        life_.reset();
+        ptr_ = nullptr;
+        obj_ = nullptr;
     }
     void Track() {
-        if (auto* ctx = detail::CloneContext::Current()) {
-            ctx->Record(this, [](void* self, const std::unordered_map<const Object*, Object*>& map) {
-                auto* r = static_cast<Ref*>(self);
-                T* cur = r->Get();
-                if (!cur) return;
-                auto it = map.find(static_cast<const Object*>(cur));
-                if (it != map.end()) r->Reset(dynamic_cast<T*>(it->second));
-            });
+        if (auto* ctx = detail::CloneContext::Current()) ctx->Record(this, &Ref::Remap);
+    }
+    // The copy of an object has the same most-derived type, so the T part sits at the same
+    // offset from its Object part; that lets the remap work without T being complete here.
+    static void Remap(void* self, const std::unordered_map<const Object*, Object*>& map) {
+        auto* r = static_cast<Ref*>(self);
+        if (!r->Get()) return;
+        auto it = map.find(r->obj_);
+        if (it == map.end()) return;
+        Object* copy = it->second;
+        if (typeid(*copy) != typeid(*r->obj_)) {
+            r->Clear();
+            return;
         }
+        auto offset = reinterpret_cast<const char*>(r->ptr_) - reinterpret_cast<const char*>(r->obj_);
+        r->ptr_ = reinterpret_cast<T*>(reinterpret_cast<char*>(copy) + offset);
+        r->obj_ = copy;
+        r->life_ = copy->LifeToken();
     }
 
     std::shared_ptr<detail::LifeToken> life_;
     T* ptr_ = nullptr;
+    const Object* obj_ = nullptr;
 };
 
 template <class T, class U>

@@ -6,6 +6,8 @@
 #include "engine/nav/NavMeshObstacle.h"
 #include "engine/nav/NavMeshSource.h"
 
+#include "tests/support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,23 +22,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        Log::SetStderrEnabled(false);
-        Log::SetHook(
-            [](LogLevel level, std::string_view m, void* self) {
-                if (level >= LogLevel::Warning) static_cast<LogCapture*>(self)->lines.emplace_back(m);
-            },
-            this);
-    }
-    ~LogCapture() {
-        Log::SetHook(nullptr, nullptr);
-        Log::SetStderrEnabled(true);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-};
+using testsupport::LogCapture;
 
 float Planar(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 

@@ -7,6 +7,8 @@
 #include "engine/nav/NavMeshObstacle.h"
 #include "engine/nav/NavMeshSource.h"
 
+#include "tests/support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,28 +20,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        Log::SetStderrEnabled(false);
-        Log::SetHook(
-            [](LogLevel level, std::string_view m, void* self) {
-                if (level >= LogLevel::Warning) static_cast<LogCapture*>(self)->lines.emplace_back(m);
-            },
-            this);
-    }
-    ~LogCapture() {
-        Log::SetHook(nullptr, nullptr);
-        Log::SetStderrEnabled(true);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    bool Mentions(const std::string& part) const {
-        for (auto& l : lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-};
+using testsupport::LogCapture;
 
 GameObject* SourceBox(NavMeshSourceKind kind, const Vector3& centre, const Vector3& size) {
     auto* go = GameObject::Create(kind == NavMeshSourceKind::Walkable ? "floor" : "wall");
@@ -272,7 +253,7 @@ TEST(NavMeshBake, BadInputIsRefusedWithAWarning) {
     bad->GetComponent<NavMeshSource>()->SetSize({-1, 0.1f, 10});
     Floor(20, 0, 10, 10);
     EXPECT_TRUE(NavMeshWorld::Get().Bake());
-    EXPECT_TRUE(log.Mentions("bad size"));
+    EXPECT_TRUE(log.Contains("bad size"));
     EXPECT_EQ(PathStatus({0, 0, 0}, {20, 0, 0}), NavMeshPathStatus::Invalid) << "the bad box was left out";
 
     NavMeshHit hit;

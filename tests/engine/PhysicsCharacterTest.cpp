@@ -6,6 +6,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -14,14 +16,7 @@
 
 using namespace engine;
 
-namespace {
-// Readable case names for the tables ("triggers_are_hit_by_default").
-std::string CaseName(std::string text) {
-    for (char& ch : text)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return text;
-}
-} // namespace
+using testsupport::CaseName;
 
 namespace {
 // Moves its controller by `motion` on every fixed step, as the player script does.

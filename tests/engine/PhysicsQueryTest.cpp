@@ -8,6 +8,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -18,14 +20,7 @@
 
 using namespace engine;
 
-namespace {
-// Readable case names for the tables ("triggers_are_hit_by_default").
-std::string CaseName(std::string text) {
-    for (char& ch : text)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return text;
-}
-} // namespace
+using testsupport::CaseName;
 
 namespace {
 BoxCollider* MakeBox(const std::string& name, const Vector3& pos, const Vector3& size, int layer = 0,

@@ -2,6 +2,8 @@
 #include "engine/GameObject.h"
 #include "engine/RoutineScheduler.h"
 
+#include "tests/support/CaseName.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -82,12 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ResumeCase{"3 frames in update", true, Kind::Frames3, 0.0f, 5},
                       ResumeCase{"end of frame in update", true, Kind::EndOfFrame, 1.0f, 2},
                       ResumeCase{"until a flag", true, Kind::Until, 1.0f, 5}),
-    [](const auto& info) {
-        std::string s = info.param.label;
-        for (auto& ch : s)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return s;
-    });
+    [](const auto& info) { return testsupport::CaseName(info.param.label); });
 
 namespace {
 Routine Steps(std::vector<std::string>* log) {

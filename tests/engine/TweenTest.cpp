@@ -3,6 +3,8 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 
+#include "tests/support/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,23 +34,7 @@ const Ease kAllEases[] = {Ease::Linear,    Ease::InQuad,    Ease::OutQuad,   Eas
 }
 
 // Warnings land here instead of on stderr.
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        Log::SetStderrEnabled(false);
-        Log::SetHook(
-            [](LogLevel level, std::string_view m, void* self) {
-                if (level >= LogLevel::Warning) static_cast<LogCapture*>(self)->lines.emplace_back(m);
-            },
-            this);
-    }
-    ~LogCapture() {
-        Log::SetHook(nullptr, nullptr);
-        Log::SetStderrEnabled(true);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-};
+using testsupport::LogCapture;
 
 // Stands in for the UI's image or text.
 struct FakeGraphic : Component, Fadeable {

@@ -5,6 +5,8 @@
 #include "engine/Log.h"
 #include "engine/Screen.h"
 
+#include "tests/support/LogCapture.h"
+
 #include <gtest/gtest.h>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -58,23 +60,7 @@ struct Recorder : Component,
 };
 
 // Warnings land here instead of on stderr.
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        Log::SetStderrEnabled(false);
-        Log::SetHook(
-            [](LogLevel level, std::string_view m, void* self) {
-                if (level >= LogLevel::Warning) static_cast<LogCapture*>(self)->lines.emplace_back(m);
-            },
-            this);
-    }
-    ~LogCapture() {
-        Log::SetHook(nullptr, nullptr);
-        Log::SetStderrEnabled(true);
-    }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-};
+using testsupport::LogCapture;
 
 // One scene: a canvas and buttons that count their clicks by name.
 struct World {

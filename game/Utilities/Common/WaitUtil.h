@@ -10,6 +10,8 @@
 namespace Utilities::Common {
 
 class IUpdate;
+template <class Event>
+class EventRegistry;
 class CountdownEventsManager;
 class ConditionEventsManager;
 
@@ -48,9 +50,11 @@ public:
 
     private:
         friend class Utilities::Common::CountdownEventsManager;
+        template <class>
+        friend class Utilities::Common::EventRegistry;
         float mElapsed_ = 0.0f;
         float mElapsedOffset_ = 0.0f;
-        const CountdownEventsManager* owner_ = nullptr; // the manager it is registered with
+        const void* owner_ = nullptr; // the manager it is registered with
     };
 
     class ConditionEvent : public std::enable_shared_from_this<ConditionEvent> {
@@ -70,8 +74,9 @@ public:
         bool isRegistered() const { return owner_ != nullptr; }
 
     private:
-        friend class Utilities::Common::ConditionEventsManager;
-        const ConditionEventsManager* owner_ = nullptr;
+        template <class>
+        friend class Utilities::Common::EventRegistry;
+        const void* owner_ = nullptr;
     };
 
     using CountdownEventPtr = std::shared_ptr<CountdownEvent>;
