@@ -25,13 +25,20 @@ bool ParseNumber(const std::string& text, T& out) {
 std::string RunnerUsage(const std::string& program) {
     return "usage: " + program +
            " [--headless] [--seconds N | --frames N] [--data-dir DIR] [--seed S] [--scene NAME] [--dump-prefs]\n"
+           "       [--screenshot PATH] [--stats] [--fps N] [--no-vsync] [--size WxH] [--fullscreen]\n"
            "  --headless     run without a window on a fixed frame step\n"
-           "  --seconds N    stop after N seconds of game time (headless)\n"
-           "  --frames N     stop after N frames (headless)\n"
+           "  --seconds N    stop after N seconds of game time\n"
+           "  --frames N     stop after N frames\n"
            "  --data-dir DIR keep saves and logs in DIR (default: $XDG_DATA_HOME/petshop)\n"
            "  --seed S       make every random draw reproducible\n"
            "  --scene NAME   start in this scene instead of the first one\n"
-           "  --dump-prefs   print every stored key, type and value as JSON at exit\n";
+           "  --dump-prefs   print every stored key, type and value as JSON at exit\n"
+           "  --screenshot PATH  write the last frame as PNG (with --frames: after N frames) and exit\n"
+           "  --stats        print frame and UI timings at exit (window)\n"
+           "  --fps N        cap the frame rate at N (0: no cap; default: the game's target)\n"
+           "  --no-vsync     do not wait for the display between frames\n"
+           "  --size WxH     window size in points (default 1280x720)\n"
+           "  --fullscreen   start fullscreen (F11 toggles)\n";
 }
 
 bool ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& out, std::string& error) {
@@ -80,18 +87,53 @@ bool ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& out
             if (!value(out.dataDir)) return false;
         } else if (a == "--scene") {
             if (!value(out.scene)) return false;
+        } else if (a == "--screenshot") {
+            if (!value(out.screenshot)) return false;
+            if (out.screenshot.empty()) {
+                error = "--screenshot needs a file name";
+                return false;
+            }
+        } else if (a == "--stats") {
+            out.stats = true;
+        } else if (a == "--no-vsync") {
+            out.vsync = false;
+        } else if (a == "--fullscreen") {
+            out.fullscreen = true;
+        } else if (a == "--fps") {
+            int f = 0;
+            if (!value(v)) return false;
+            if (!ParseNumber(v, f) || f < 0 || f > 1000) {
+                error = "--fps takes a whole number from 0 to 1000, not '" + v + "'";
+                return false;
+            }
+            out.fps = f;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            std::size_t x = v.find('x');
+            int w = 0, h = 0;
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), w) || !ParseNumber(v.substr(x + 1), h) ||
+                w < 64 || h < 64 || w > 16384 || h > 16384) {
+                error = "--size takes WIDTHxHEIGHT from 64x64 to 16384x16384, not '" + v + "'";
+                return false;
+            }
+            out.width = w;
+            out.height = h;
         } else {
             error = "unknown option '" + a + "'";
             return false;
         }
     }
+    if (out.headless && !out.screenshot.empty()) {
+        error = "--screenshot needs a window; drop --headless";
+        return false;
+    }
     return true;
 }
 
-int RunHeadless(const RunnerOptions& options) {
+bool BeginRun(const RunnerOptions& options, bool headless) {
     if (!options.dataDir.empty()) DataPaths::SetOverride(options.dataDir);
     Log::SetFile(DataPaths::File("petshop.log").string());
-    Application::SetHeadless(true);
+    Application::SetHeadless(headless);
     if (options.seed) {
         Random::InitState(*options.seed);
         // Every "new generator" draws its seed from one seeded stream, so whole runs repeat.
@@ -100,10 +142,22 @@ int RunHeadless(const RunnerOptions& options) {
     }
     if (!SceneManager::Exists(options.scene)) {
         Log::Error(Str("no scene named '", options.scene, "'"));
-        return 2;
+        return false;
     }
+    return true;
+}
 
-    int code = 0;
+int EndRun(const RunnerOptions& options, int code) {
+    // A clean exit writes what is still held in memory, as the engine always does.
+    if (!PlayerPrefs::Save()) code = 1;
+    if (options.dumpPrefs) std::printf("%s\n", PlayerPrefs::DumpJson().c_str());
+    PlayerPrefs::Close();
+    Log::SetFile("");
+    return code;
+}
+
+int RunHeadless(const RunnerOptions& options) {
+    if (!BeginRun(options, true)) return 2;
     {
         Engine engine;
         Log::Info(Str("headless run of '", options.scene, "', data in ", DataPaths::Directory().string()));
@@ -118,12 +172,7 @@ int RunHeadless(const RunnerOptions& options) {
         }
         Log::Info(Str("stopped after ", frames, " frames, ", engine.time().unscaledTime, " s"));
     }
-    // A clean exit writes what is still held in memory, as the engine always does.
-    if (!PlayerPrefs::Save()) code = 1;
-    if (options.dumpPrefs) std::printf("%s\n", PlayerPrefs::DumpJson().c_str());
-    PlayerPrefs::Close();
-    Log::SetFile("");
-    return code;
+    return EndRun(options, 0);
 }
 
 } // namespace engine

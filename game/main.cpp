@@ -1,6 +1,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Runner.h"
+#include "engine/render/WindowRunner.h"
 #include "scenes/Scenes.h"
 
 #include <cstdio>
@@ -22,10 +23,6 @@ int main(int argc, char** argv) {
     scenes::RegisterAll();
     if (options.scene.empty()) options.scene = scenes::FirstScene();
     engine::Application::SetTargetFrameRate(60);
-    if (!options.headless) {
-        // The window arrives with the renderer; until then the game runs its loop headless.
-        engine::Log::Info("no window yet: running the headless loop for 10 s");
-        if (!options.seconds && !options.frames) options.seconds = 10.0;
-    }
-    return engine::RunHeadless(options);
+    if (options.headless) return engine::RunHeadless(options);
+    return engine::RunWindowed(options);
 }

@@ -1,0 +1,605 @@
+#include "engine/render/SceneRenderer.h"
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/GeometryUtility.h"
+#include "engine/Light.h"
+#include "engine/Log.h"
+#include "engine/ui/Sprite.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec3 aSmoothNormal;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform float uOutlinePixels;
+uniform vec2 uViewport;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    vec4 clip = uViewProj * world;
+    if (uOutlinePixels > 0.0) {
+        // Push the shell out on screen along the smoothed normal, a fixed number of pixels.
+        vec3 n = normalize(uNormalMatrix * aSmoothNormal);
+        vec4 ahead = uViewProj * vec4(world.xyz + n * 0.01, 1.0);
+        if (clip.w > 0.0 && ahead.w > 0.0) {
+            vec2 d = (ahead.xy / ahead.w - clip.xy / clip.w) * uViewport;
+            float len = length(d);
+            if (len > 1e-6) clip.xy += d / len * (2.0 * uOutlinePixels) / uViewport * clip.w;
+        }
+    }
+    gl_Position = clip;
+}
+)";
+
+const char* kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform float uUseTexture;
+uniform sampler2D uTexture;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+uniform float uFogOn;
+uniform float uSolid;
+out vec4 fragColor;
+void main() {
+    if (uSolid > 0.5) {
+        fragColor = uColor;
+        return;
+    }
+    vec4 base = uColor;
+    if (uUseTexture > 0.5) base *= texture(uTexture, vUv);
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float ndl = max(dot(n, uLightDir), 0.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 toEye = normalize(uCameraPos - vWorld);
+    vec3 h = normalize(uLightDir + toEye);
+    float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), 40.0) * 0.18 : 0.0;
+    vec3 c = base.rgb * (ambient + uLightColor * ndl) + uLightColor * spec + uEmission;
+    if (uFogOn > 0.5) {
+        float f = clamp((length(uCameraPos - vWorld) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+        c = mix(c, uFogColor, f);
+    }
+    fragColor = vec4(c, base.a);
+}
+)";
+
+const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform float uNight;
+out vec4 fragColor;
+void main() {
+    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+    float e = dir.y;
+    vec3 c;
+    if (e >= 0.0) c = mix(uHorizon, uZenith, pow(smoothstep(0.0, 1.0, e), 0.55));
+    else c = mix(uHorizon, uGround, smoothstep(0.0, 0.18, -e));
+    float s = max(dot(dir, uSunDir), 0.0);
+    c += uSunColor * (smoothstep(0.9985, 0.9993, s) + pow(s, 180.0) * 0.5 + pow(s, 8.0) * 0.12);
+    if (uNight > 0.0 && e > 0.0) {
+        vec3 q = floor(dir * 260.0);
+        float h = fract(sin(dot(q, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
+        c += vec3(step(0.9975, h) * uNight * smoothstep(0.0, 0.25, e) * 0.8);
+    }
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+const char* kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uMvp;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uMvp * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+const char* kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+int MeshKey(PrimitiveMesh mesh, float capsuleAspect, int detail) {
+    int key = int(mesh) * 16 + detail;
+    if (mesh == PrimitiveMesh::Capsule) key += 1000 * int(std::lround(capsuleAspect * 10.0f));
+    return key;
+}
+
+bool Round(PrimitiveMesh m) {
+    return m == PrimitiveMesh::Sphere || m == PrimitiveMesh::Capsule || m == PrimitiveMesh::Cylinder ||
+           m == PrimitiveMesh::Cone;
+}
+
+Vector3 Rgb(const Vector4& c) { return Vector3(c); }
+
+} // namespace
+
+SceneRenderer::~SceneRenderer() {
+    for (auto& [key, m] : meshes_) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    GLuint programs[] = {litProgram_, skyProgram_, uiProgram_};
+    for (GLuint p : programs)
+        if (p) glDeleteProgram(p);
+    if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+    if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
+    if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
+    if (uiIbo_) glDeleteBuffers(1, &uiIbo_);
+}
+
+bool SceneRenderer::Init(const GlInfo& gl, TextureCache* textures) {
+    gl_ = gl;
+    textures_ = textures;
+    litProgram_ = BuildProgram(gl, "lit", kLitVertex, kLitFragment);
+    skyProgram_ = BuildProgram(gl, "sky", kSkyVertex, kSkyFragment);
+    uiProgram_ = BuildProgram(gl, "world ui", kUiVertex, kUiFragment);
+    if (!litProgram_ || !skyProgram_ || !uiProgram_) return false;
+
+    auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+    lit_ = {u(litProgram_, "uModel"),      u(litProgram_, "uNormalMatrix"), u(litProgram_, "uViewProj"),
+            u(litProgram_, "uOutlinePixels"), u(litProgram_, "uViewport"), u(litProgram_, "uColor"),
+            u(litProgram_, "uEmission"),   u(litProgram_, "uUseTexture"),  u(litProgram_, "uTexture"),
+            u(litProgram_, "uLightDir"),   u(litProgram_, "uLightColor"),  u(litProgram_, "uAmbientSky"),
+            u(litProgram_, "uAmbientGround"), u(litProgram_, "uCameraPos"), u(litProgram_, "uFogColor"),
+            u(litProgram_, "uFogRange"),   u(litProgram_, "uFogOn"),       u(litProgram_, "uSolid")};
+    sky_ = {u(skyProgram_, "uInvViewProj"), u(skyProgram_, "uCameraPos"), u(skyProgram_, "uZenith"),
+            u(skyProgram_, "uHorizon"),     u(skyProgram_, "uGround"),    u(skyProgram_, "uSunDir"),
+            u(skyProgram_, "uSunColor"),    u(skyProgram_, "uNight")};
+    ui_ = {u(uiProgram_, "uMvp"), u(uiProgram_, "uTexture")};
+
+    glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &uiVao_);
+    glGenBuffers(1, &uiVbo_);
+    glGenBuffers(1, &uiIbo_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), (void*)offsetof(ImDrawVert, pos));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), (void*)offsetof(ImDrawVert, uv));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), (void*)offsetof(ImDrawVert, col));
+    glBindVertexArray(0);
+
+    for (PrimitiveMesh m : {PrimitiveMesh::Cube, PrimitiveMesh::Plane, PrimitiveMesh::Quad, PrimitiveMesh::Cylinder,
+                            PrimitiveMesh::Sphere, PrimitiveMesh::Capsule, PrimitiveMesh::Cone})
+        for (int d = 0; d < MeshBuilder::kDetailLevels; ++d) MeshFor(m, 2.0f, d);
+    return CheckGl("scene renderer set-up");
+}
+
+SceneRenderer::GpuMesh SceneRenderer::Upload(const MeshData& data) {
+    GpuMesh m;
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(MeshVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(MeshVertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(MeshVertex, normal));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(MeshVertex, uv));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(MeshVertex, smoothNormal));
+    glBindVertexArray(0);
+    m.count = GLsizei(data.indices.size());
+    return m;
+}
+
+const SceneRenderer::GpuMesh& SceneRenderer::MeshFor(PrimitiveMesh mesh, float capsuleAspect, int detail) {
+    if (!Round(mesh)) detail = 0;
+    int key = MeshKey(mesh, capsuleAspect, detail);
+    auto it = meshes_.find(key);
+    if (it != meshes_.end()) return it->second;
+    return meshes_[key] = Upload(MeshBuilder::Build(mesh, capsuleAspect, detail));
+}
+
+bool SceneRenderer::Prepare(MeshRenderer* r, const Vector3& cameraPos, const Vector3& cameraForward, Item& out) {
+    Vector3 size = r->size;
+    // Flat meshes have no thickness to scale; keeping 1 there keeps the normal matrix sound.
+    if (r->mesh == PrimitiveMesh::Plane) size.y = 1.0f;
+    if (r->mesh == PrimitiveMesh::Quad) size.z = 1.0f;
+    Matrix4 world = r->transform()->localToWorldMatrix();
+    Matrix4 model = glm::scale(glm::translate(world, r->center), size);
+    glm::mat3 m3(model);
+    float det = glm::determinant(m3);
+    if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det)) return false; // squashed flat: nothing to see
+    float aspect = 2.0f;
+    if (r->mesh == PrimitiveMesh::Capsule) {
+        Vector3 worldSize(glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2]));
+        aspect = MeshBuilder::CapsuleAspectFor(worldSize);
+    }
+    Vector3 centre = Vector3(model * Vector4(0, 0, 0, 1));
+    out.depth = glm::dot(centre - cameraPos, cameraForward);
+    const Bounds b = r->bounds();
+    out.nearDepth = glm::dot(b.ClosestPoint(cameraPos) - cameraPos, cameraForward);
+    int detail = 0;
+    if (Round(r->mesh)) {
+        // Small on screen, fewer triangles: a software rasteriser pays for every one.
+        float radius = 0.5f * std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
+        float pixels = out.depth > 1e-3f ? 2.0f * radius / out.depth * pixelsPerUnitAtOne_ : 1e9f;
+        detail = MeshBuilder::DetailFor(pixels);
+    }
+    out.renderer = r;
+    out.mesh = &MeshFor(r->mesh, aspect, detail);
+    out.model = model;
+    out.normalMatrix = glm::transpose(glm::inverse(m3));
+    out.mirrored = det < 0.0f;
+    out.texture = 0;
+    if (!r->material.texture.empty()) out.texture = textures_->Get(Sprites::Get(r->material.texture), TextureCache::Kind::World);
+    return true;
+}
+
+void SceneRenderer::SetFrameUniforms(const Camera& camera, int width, int height) {
+    glUseProgram(litProgram_);
+    Matrix4 vp = camera.viewProjection();
+    glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, &vp[0][0]);
+    glUniform2f(lit_.viewport, float(width), float(height));
+    glUniform1i(lit_.texture, 0);
+    Vector3 camPos = camera.transform()->position();
+    glUniform3fv(lit_.cameraPos, 1, &camPos[0]);
+
+    Vector3 toLight(0.0f), lightColor(0.0f);
+    if (Light* sun = Light::sun()) {
+        toLight = -Normalized(sun->direction());
+        lightColor = Rgb(sun->color()) * sun->intensity();
+    }
+    glUniform3fv(lit_.lightDir, 1, &toLight[0]);
+    glUniform3fv(lit_.lightColor, 1, &lightColor[0]);
+
+    SkyColors sky = RenderSettings::sky();
+    Vector3 flat = Rgb(RenderSettings::ambientLight());
+    Vector3 ambientSky = flat, ambientGround = flat;
+    if (RenderSettings::ambientMode() == AmbientMode::Sky) {
+        float k = RenderSettings::ambientIntensity();
+        ambientSky = glm::max(flat * 0.4f, glm::mix(sky.horizon, sky.zenith, 0.5f) * k * 0.62f);
+        ambientGround = glm::max(flat * 0.3f, (sky.ground * 0.8f + sky.horizon * 0.2f) * k * 0.8f);
+    }
+    glUniform3fv(lit_.ambientSky, 1, &ambientSky[0]);
+    glUniform3fv(lit_.ambientGround, 1, &ambientGround[0]);
+
+    bool fog = RenderSettings::fog();
+    glUniform1f(lit_.fogOn, fog ? 1.0f : 0.0f);
+    if (fog) {
+        Vector4 fc = RenderSettings::fogColor();
+        Vector3 fogColor = fc.a > 0.0f ? Rgb(fc)
+                                       : (RenderSettings::skyEnabled() ? sky.horizon : Rgb(RenderSettings::backgroundColor()));
+        glUniform3fv(lit_.fogColor, 1, &fogColor[0]);
+        glUniform2f(lit_.fogRange, RenderSettings::fogStartDistance(), RenderSettings::fogEndDistance());
+    }
+    glUniform1f(lit_.outlinePixels, 0.0f);
+    glUniform1f(lit_.solid, 0.0f);
+}
+
+void SceneRenderer::DrawItem(const Item& item, SceneStats& stats) {
+    const Material& mat = item.renderer->material;
+    glUniformMatrix4fv(lit_.model, 1, GL_FALSE, &item.model[0][0]);
+    glUniformMatrix3fv(lit_.normalMatrix, 1, GL_FALSE, &item.normalMatrix[0][0]);
+    glUniform4fv(lit_.color, 1, &mat.color[0]);
+    Vector3 emission = mat.emission ? Rgb(mat.emissionColor) : Vector3(0.0f);
+    glUniform3fv(lit_.emission, 1, &emission[0]);
+    if (item.texture) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, item.texture);
+    }
+    glUniform1f(lit_.useTexture, item.texture ? 1.0f : 0.0f);
+    glFrontFace(item.mirrored ? GL_CCW : GL_CW);
+    glBindVertexArray(item.mesh->vao);
+    glDrawElements(GL_TRIANGLES, item.mesh->count, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+}
+
+void SceneRenderer::DrawSky(const Camera& camera, SceneStats& stats) {
+    SkyColors sky = RenderSettings::sky();
+    glUseProgram(skyProgram_);
+    Matrix4 inv = glm::inverse(camera.viewProjection());
+    glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, &inv[0][0]);
+    Vector3 camPos = camera.transform()->position();
+    glUniform3fv(sky_.cameraPos, 1, &camPos[0]);
+    glUniform3fv(sky_.zenith, 1, &sky.zenith[0]);
+    glUniform3fv(sky_.horizon, 1, &sky.horizon[0]);
+    glUniform3fv(sky_.ground, 1, &sky.ground[0]);
+    Vector3 sunDir(0, 1, 0), sunColor(0.0f);
+    if (Light* sun = Light::sun()) {
+        sunDir = -Normalized(sun->direction());
+        sunColor = sky.sun * std::min(1.0f, sun->intensity() * 1.5f + 0.2f * sky.daylight);
+    }
+    glUniform3fv(sky_.sunDir, 1, &sunDir[0]);
+    glUniform3fv(sky_.sunColor, 1, &sunColor[0]);
+    glUniform1f(sky_.night, 1.0f - Mathf::Clamp01(sky.daylight * 3.0f));
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+}
+
+void SceneRenderer::UploadWorldUi(const std::vector<WorldUiBatch>& worldUi) {
+    // One upload per frame for every world canvas: a buffer respecified between draws that
+    // still read it makes a software rasteriser finish the frame so far first.
+    uiOffsets_.clear();
+    std::size_t vtx = 0, idx = 0;
+    for (const WorldUiBatch& b : worldUi) {
+        uiOffsets_.push_back({vtx, idx});
+        if (b.list) {
+            vtx += std::size_t(b.list->VtxBuffer.Size);
+            idx += std::size_t(b.list->IdxBuffer.Size);
+        }
+    }
+    if (vtx == 0) return;
+    uiVertices_.resize(vtx * sizeof(ImDrawVert));
+    uiIndices_.resize(idx * sizeof(ImDrawIdx));
+    for (std::size_t i = 0; i < worldUi.size(); ++i) {
+        const ImDrawList* l = worldUi[i].list;
+        if (!l) continue;
+        std::memcpy(uiVertices_.data() + uiOffsets_[i].first * sizeof(ImDrawVert), l->VtxBuffer.Data,
+                    std::size_t(l->VtxBuffer.Size) * sizeof(ImDrawVert));
+        std::memcpy(uiIndices_.data() + uiOffsets_[i].second * sizeof(ImDrawIdx), l->IdxBuffer.Data,
+                    std::size_t(l->IdxBuffer.Size) * sizeof(ImDrawIdx));
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVertices_.size()), uiVertices_.data(), GL_STREAM_DRAW);
+    // The index buffer binding belongs to the bound vertex array: bind ours first, or the
+    // upload would rewire whichever mesh was drawn last.
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(uiIndices_.size()), uiIndices_.data(), GL_STREAM_DRAW);
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::DrawWorldUi(std::size_t index, const WorldUiBatch& batch, const Matrix4& viewProjection,
+                                SceneStats& stats) {
+    const ImDrawList* list = batch.list;
+    if (!list || list->VtxBuffer.Size == 0 || index >= uiOffsets_.size()) return;
+    glUseProgram(uiProgram_);
+    Matrix4 mvp = viewProjection * batch.model;
+    glUniformMatrix4fv(ui_.mvp, 1, GL_FALSE, &mvp[0][0]);
+    glUniform1i(ui_.texture, 0);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
+    // No base vertex in ES 3.0: the attribute pointers move to this list's vertices instead.
+    const std::size_t base = uiOffsets_[index].first * sizeof(ImDrawVert);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), (void*)(base + offsetof(ImDrawVert, pos)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), (void*)(base + offsetof(ImDrawVert, uv)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), (void*)(base + offsetof(ImDrawVert, col)));
+    glActiveTexture(GL_TEXTURE0);
+    const GLenum indexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    const std::size_t firstIndex = uiOffsets_[index].second;
+    for (const ImDrawCmd& cmd : list->CmdBuffer) {
+        if (cmd.UserCallback || cmd.ElemCount == 0) continue;
+        GLuint tex = GLuint(reinterpret_cast<std::intptr_t>(cmd.TextureId));
+        glBindTexture(GL_TEXTURE_2D, tex ? tex : batch.fontTexture);
+        glDrawElements(GL_TRIANGLES, GLsizei(cmd.ElemCount), indexType,
+                       reinterpret_cast<void*>(std::intptr_t((firstIndex + cmd.IdxOffset) * sizeof(ImDrawIdx))));
+        ++stats.drawCalls;
+    }
+}
+
+void SceneRenderer::Render(const Camera* camera, int width, int height, const std::vector<WorldUiBatch>& worldUi,
+                           SceneStats& stats) {
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    Vector4 bg = RenderSettings::backgroundColor();
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glClearDepthf(1.0f);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!camera) return;
+
+    const Vector3 camPos = camera->transform()->position();
+    const Vector3 camForward = camera->transform()->forward();
+    const auto planes = GeometryUtility::CalculateFrustumPlanes(camera->viewProjection());
+    pixelsPerUnitAtOne_ = float(height) / (2.0f * std::tan(camera->fieldOfView() * 0.5f * Mathf::Deg2Rad));
+    opaque_.clear();
+    transparent_.clear();
+    Engine::Current()->ForEachSceneObject([&](GameObject* go) {
+        if (!go->activeInHierarchy()) return;
+        for (auto& c : go->components()) {
+            auto* r = dynamic_cast<MeshRenderer*>(c.get());
+            if (!r || !r->enabled()) continue;
+            ++stats.renderers;
+            bool visible = GeometryUtility::TestPlanesAABB(planes, r->bounds());
+            r->SetVisibleThisFrame(visible);
+            if (!visible) {
+                ++stats.culled;
+                continue;
+            }
+            Item item;
+            if (!Prepare(r, camPos, camForward, item)) continue;
+            (r->material.transparent ? transparent_ : opaque_).push_back(item);
+        }
+    });
+    stats.drawn = int(opaque_.size() + transparent_.size());
+    // By mesh and texture (switching them costs more than it saves), then near to far so hidden
+    // pixels fail the depth test before they are shaded.
+    std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.texture != b.texture) return a.texture < b.texture;
+        return a.nearDepth < b.nearDepth;
+    });
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    SetFrameUniforms(*camera, width, height);
+
+    // Opaque; outlined objects mark the stencil so their shell shows only around them.
+    glEnable(GL_STENCIL_TEST);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    bool anyOutline = false;
+    for (const Item& item : opaque_) {
+        bool outline = item.renderer->outline;
+        anyOutline = anyOutline || outline;
+        glStencilFunc(GL_ALWAYS, outline ? 1 : 0, 0xFF);
+        glStencilMask(outline ? 0xFF : 0x00);
+        DrawItem(item, stats);
+    }
+    glStencilMask(0x00);
+
+    // Transparent outlined objects mark the stencil too, without colour or depth.
+    for (const Item& item : transparent_)
+        if (item.renderer->outline) {
+            anyOutline = true;
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glDepthMask(GL_FALSE);
+            glStencilFunc(GL_ALWAYS, 1, 0xFF);
+            glStencilMask(0xFF);
+            DrawItem(item, stats);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_TRUE);
+            glStencilMask(0x00);
+        }
+
+    // The sky fills what is still at the far plane: after the opaque pass, so it shades only
+    // that, and before the outlines, which would otherwise vanish against it.
+    if (RenderSettings::skyEnabled()) {
+        glDisable(GL_STENCIL_TEST);
+        glDepthMask(GL_FALSE);
+        DrawSky(*camera, stats);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_STENCIL_TEST);
+        glUseProgram(litProgram_);
+    }
+
+    if (anyOutline) {
+        glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+        glStencilMask(0x00);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUniform1f(lit_.outlinePixels, std::max(1.0f, outlineWidth_ * float(height) / 720.0f));
+        glUniform1f(lit_.solid, 1.0f);
+        auto shell = [&](const Item& item) {
+            if (!item.renderer->outline) return;
+            glUniformMatrix4fv(lit_.model, 1, GL_FALSE, &item.model[0][0]);
+            glUniformMatrix3fv(lit_.normalMatrix, 1, GL_FALSE, &item.normalMatrix[0][0]);
+            glUniform4fv(lit_.color, 1, &item.renderer->outlineColor[0]);
+            glBindVertexArray(item.mesh->vao);
+            glDrawElements(GL_TRIANGLES, item.mesh->count, GL_UNSIGNED_INT, nullptr);
+            ++stats.drawCalls;
+        };
+        for (const Item& item : opaque_) shell(item);
+        for (const Item& item : transparent_) shell(item);
+        glUniform1f(lit_.outlinePixels, 0.0f);
+        glUniform1f(lit_.solid, 0.0f);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+    }
+    glDisable(GL_STENCIL_TEST);
+
+    // Transparent meshes and world canvases, far to near, over the opaque scene.
+    struct Far {
+        float depth;
+        const Item* item;
+        const WorldUiBatch* ui;
+        std::size_t index;
+    };
+    std::vector<Far> order;
+    order.reserve(transparent_.size() + worldUi.size());
+    for (const Item& item : transparent_) order.push_back({item.depth, &item, nullptr, 0});
+    for (std::size_t i = 0; i < worldUi.size(); ++i) order.push_back({worldUi[i].viewDepth, nullptr, &worldUi[i], i});
+    UploadWorldUi(worldUi);
+    std::stable_sort(order.begin(), order.end(), [](const Far& a, const Far& b) { return a.depth > b.depth; });
+    if (!order.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        const Matrix4 vp = camera->viewProjection();
+        GLuint current = 0;
+        for (const Far& f : order) {
+            if (f.item) {
+                if (current != litProgram_) {
+                    SetFrameUniforms(*camera, width, height);
+                    current = litProgram_;
+                }
+                // Back faces first, so a glass box shows its far side through its near one.
+                glEnable(GL_CULL_FACE);
+                glCullFace(GL_FRONT);
+                DrawItem(*f.item, stats);
+                glCullFace(GL_BACK);
+                DrawItem(*f.item, stats);
+            } else {
+                glDisable(GL_CULL_FACE);
+                DrawWorldUi(f.index, *f.ui, vp, stats);
+                current = uiProgram_;
+            }
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+    }
+    glBindVertexArray(0);
+    glFrontFace(GL_CCW);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+}
+
+} // namespace engine

@@ -1,0 +1,100 @@
+#pragma once
+// Draws the 3D world from one camera: the primitive meshes with their materials under the sun
+// and ambient light, outlines, the sky, then transparent meshes and world canvases from far to
+// near.
+#include "engine/Math.h"
+#include "engine/Renderer.h"
+#include "engine/render/GlUtil.h"
+#include "engine/render/MeshBuilder.h"
+
+#include <map>
+#include <vector>
+
+struct ImDrawList;
+
+namespace engine {
+
+class Camera;
+class Canvas;
+
+// A world canvas's UI, built in canvas space and drawn with the scene's depth.
+struct WorldUiBatch {
+    const ImDrawList* list = nullptr;
+    Matrix4 model{1.0f};  // canvas space to world
+    float viewDepth = 0;  // of the canvas's origin, for sorting among transparent things
+    GLuint fontTexture = 0;
+};
+
+struct SceneStats {
+    int renderers = 0; // active and enabled
+    int drawn = 0;
+    int culled = 0;
+    int drawCalls = 0;
+};
+
+class SceneRenderer {
+public:
+    SceneRenderer() = default;
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    bool Init(const GlInfo& gl, TextureCache* textures);
+
+    // Marks every renderer visible or not for `camera` and draws what is seen into the current
+    // framebuffer of `width` x `height` pixels. Without a camera: the background only.
+    void Render(const Camera* camera, int width, int height, const std::vector<WorldUiBatch>& worldUi,
+                SceneStats& stats);
+
+    // Outline thickness in pixels at 720 lines; it scales with the framebuffer height.
+    void SetOutlineWidth(float pixels) { outlineWidth_ = pixels; }
+
+private:
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0;
+    };
+    struct Item {
+        MeshRenderer* renderer;
+        const GpuMesh* mesh;
+        Matrix4 model;
+        glm::mat3 normalMatrix;
+        GLuint texture;
+        float depth;     // of the centre, along the view
+        float nearDepth; // of the bounds' point nearest the camera
+        bool mirrored;
+    };
+
+    GpuMesh Upload(const MeshData& data);
+    const GpuMesh& MeshFor(PrimitiveMesh mesh, float capsuleAspect, int detail);
+    bool Prepare(MeshRenderer* r, const Vector3& cameraPos, const Vector3& cameraForward, Item& out);
+    void SetFrameUniforms(const Camera& camera, int width, int height);
+    void DrawItem(const Item& item, SceneStats& stats);
+    void DrawSky(const Camera& camera, SceneStats& stats);
+    void UploadWorldUi(const std::vector<WorldUiBatch>& worldUi);
+    void DrawWorldUi(std::size_t index, const WorldUiBatch& batch, const Matrix4& viewProjection, SceneStats& stats);
+
+    GlInfo gl_;
+    TextureCache* textures_ = nullptr;
+    GLuint litProgram_ = 0, skyProgram_ = 0, uiProgram_ = 0;
+    GLuint emptyVao_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+    std::map<int, GpuMesh> meshes_; // key: mesh kind, capsules also by aspect
+    float outlineWidth_ = 3.0f;
+    float pixelsPerUnitAtOne_ = 600.0f; // screen pixels a unit spans one unit in front of the camera
+    std::vector<Item> opaque_, transparent_;
+    std::vector<std::pair<std::size_t, std::size_t>> uiOffsets_; // first vertex and index of each world batch
+    std::vector<unsigned char> uiVertices_, uiIndices_;
+
+    struct LitUniforms {
+        GLint model, normalMatrix, viewProj, outlinePixels, viewport, color, emission, useTexture, texture, lightDir,
+            lightColor, ambientSky, ambientGround, cameraPos, fogColor, fogRange, fogOn, solid;
+    } lit_{};
+    struct SkyUniforms {
+        GLint invViewProj, cameraPos, zenith, horizon, ground, sunDir, sunColor, night;
+    } sky_{};
+    struct UiUniforms {
+        GLint mvp, texture;
+    } ui_{};
+};
+
+} // namespace engine

@@ -1,0 +1,9 @@
+#include "game/ui/PanelHireCashier.h"
+
+#include "engine/GameObject.h"
+
+namespace Tovanix {
+
+void PanelHireCashier::ActivePanel() { gameObject()->SetActive(true); }
+
+} // namespace Tovanix

@@ -1,0 +1,66 @@
+#pragma once
+// The in-game HUD and the registry of the panels. For now the texts, buttons and panels the
+// hub and the day clock reach, the toast by id, the remove-ads offer trigger and the
+// experience bar.
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Object.h"
+#include "engine/Transform.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+
+#include <vector>
+
+namespace Tovanix {
+
+class PanelEndDay;
+class Tutorial;
+class PanelLevelUp;
+class PanelHireCashier;
+class PanelService;
+class PanelWelcomePack;
+
+class UIInGame : public engine::Component {
+    ENGINE_COMPONENT(UIInGame)
+
+    // Set at creation, cleared when the HUD is destroyed.
+    static inline UIInGame* ins = nullptr;
+
+    UIInGame();
+    UIInGame(const UIInGame& other);
+    ~UIInGame() override;
+
+    engine::Ref<engine::Button> btnX2Speed;  // child 1: the ad badge, child 2: the free badge
+    engine::Ref<engine::Button> btnCustomer;
+    engine::Ref<engine::Button> btnPlace; // puts a unit or a carried fixture down
+    engine::Ref<engine::Text> txtMoneyCurrent;
+    engine::Ref<engine::Text> txtEnergyCurrent;
+    engine::Ref<PanelEndDay> panelEndDay;
+    engine::Ref<Tutorial> tutorial;
+    engine::Ref<PanelLevelUp> panelLevelUp;
+    engine::Ref<PanelHireCashier> panelHireCashier;
+    engine::Ref<PanelService> panelService;
+    engine::Ref<PanelWelcomePack> panelWelcomePack;
+    engine::Ref<engine::GameObject> salePerson;   // the hire-a-cashier prompt at the counter
+    engine::Ref<engine::GameObject> objBreakTime; // the interstitial countdown notice
+    engine::Ref<engine::Transform> pointSpawnMoney;
+    std::vector<float> listTotalExp; // experience needed per level, from level 1
+    engine::Ref<engine::Image> imgFillTotalExp;
+    engine::Ref<engine::Text> txtLvCurrent;
+    bool isBreakTimeInter = false;
+
+    int lastToastId = -1; // the last message id asked for
+
+    // A short message by id (the texts are GameController::listTxtInfor).
+    void SpawnTxtInforWrong(int id);
+    // The remove-ads offer check: 0 after an ad, 1 at start.
+    void ActiveRemoveAds(int id);
+    // Adds experience, stores it at once, and levels up once its threshold is reached.
+    void SetExp(int exp);
+
+    void Awake() override;
+    void OnDestroy() override;
+};
+
+} // namespace Tovanix

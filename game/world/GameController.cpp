@@ -1,0 +1,525 @@
+#include "game/world/GameController.h"
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/JsonRecord.h"
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "game/Utilities/Common/RandomExtension.h"
+#include "game/people/NPC.h"
+#include "game/people/NPCCleaningStaff.h"
+#include "game/people/NPCGift.h"
+#include "game/people/NPCMascot.h"
+#include "game/people/NPCSalesperson.h"
+#include "game/people/StoreEmployee.h"
+#include "game/services/AdsController.h"
+#include "game/ui/PanelHireCashier.h"
+#include "game/ui/PanelLevelUp.h"
+#include "game/ui/Tutorial.h"
+#include "game/ui/UIInGame.h"
+#include "game/ui/UIMoney.h"
+#include "game/ui/valiMoney.h"
+#include "game/world/Box.h"
+#include "game/world/DataInGame.h"
+#include "game/world/Garbage.h"
+#include "game/world/Goods.h"
+#include "game/world/Hand.h"
+#include "game/world/InforNewDay.h"
+#include "game/world/MobileInput/CharacterControl.h"
+#include "game/world/MusicController.h"
+#include "game/world/PoolingObj.h"
+#include "game/world/Rack.h"
+#include "game/world/Shelves.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace Tovanix {
+
+namespace {
+
+constexpr float kCustomerSpawnSeconds = 1.5f;
+constexpr float kMapCheckSeconds = 0.5f;
+constexpr int kMaxGarbage = 5;
+constexpr int kGarbageDraws = 32; // the floor covers the drawing area; this only stops a bad scene
+
+void PlaySound(engine::AudioClipPtr MusicController::*clip) {
+    if (auto* hub = MusicController::ins) hub->SetSoundInGame(hub->*clip);
+}
+
+Tutorial* TheTutorial() { return UIInGame::ins ? UIInGame::ins->tutorial.Get() : nullptr; }
+
+void SetText(const engine::Ref<engine::Text>& text, std::string value) {
+    if (auto* t = text.Get()) t->SetText(std::move(value));
+}
+
+} // namespace
+
+GameController::GameController() = default;
+GameController::GameController(const GameController& other) = default;
+GameController::~GameController() = default;
+
+void GameController::ApplyStartOrder(engine::Scene& scene) {
+    scene.SetStartOrder({"Sky", "InforNewDay", "GameController", "DataInGame"});
+}
+
+bool GameController::IsPet(GoodsType goodsType) {
+    switch (goodsType) {
+    case GoodsType::BicolorCat:
+    case GoodsType::Chihuahua:
+    case GoodsType::Husky:
+    case GoodsType::CoonCat:
+    case GoodsType::LykoiCat:
+    case GoodsType::ShibaInu:
+    case GoodsType::SphynxCat:
+    case GoodsType::Capybara:
+    case GoodsType::RedPanda:
+    case GoodsType::Rabbit:
+    case GoodsType::Panda:
+    case GoodsType::MountainDog:
+    case GoodsType::SheepDog:
+    case GoodsType::Pug:
+    case GoodsType::RagdollCat:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string GameController::MoneyText(float money) {
+    long whole = std::isfinite(money) ? long(money) : 0L;
+    std::string digits = std::to_string(whole);
+    if (digits.size() >= 2) return "$" + digits;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "$%.2f", double(money));
+    return buf;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void GameController::Awake() {
+    ins = this;
+    if (!dataPriceGoods) {
+        // Read before any start step, so every later lookup sees the whole catalogue.
+        dataPriceGoods = std::make_shared<DataPriceGoods>();
+        dataPriceGoods->LoadFromFile(DataPriceGoods::DefaultPath());
+    }
+    statusStore = engine::PlayerPrefs::GetInt("SaveStatusStore", 0);
+}
+
+void GameController::OnDestroy() {
+    if (ins == this) ins = nullptr;
+}
+
+void GameController::Start() {
+    using engine::PlayerPrefs;
+    HideBannerAd();
+    SetStatusStore();
+    LoadDataEndDay();
+
+    levelStore = PlayerPrefs::GetInt("SaveLevel", 1);
+    indexExpansionStore = PlayerPrefs::GetInt("SaveExpansionStore", 0);
+    exp = PlayerPrefs::GetFloat("SaveExp", 0.0f);
+    SetExpansionStore(indexExpansionStore);
+
+    if (PlayerPrefs::HasKey("SaveMoney")) {
+        moneyCurrent = PlayerPrefs::GetFloat("SaveMoney");
+        UpdateMoney(0.0f);
+    } else {
+        UpdateMoney(kFirstRunMoney);
+    }
+    if (PlayerPrefs::HasKey("SaveEnergy")) {
+        energyCurrent = PlayerPrefs::GetInt("SaveEnergy");
+        UpdateEnergy(0);
+    } else {
+        UpdateEnergy(kFirstRunEnergy);
+    }
+
+    if (UIInGame::ins) UIInGame::ins->SetExp(0);
+    SetText(UIInGame::ins ? UIInGame::ins->txtLvCurrent : engine::Ref<engine::Text>{},
+            "store lv" + std::to_string(levelStore));
+
+    if (DataInGame::ins) DataInGame::ins->LoadDataProductPurchased();
+
+    if (PlayerPrefs::GetInt("SaveX2Speed", 0) == 1) OnClickX2Speed();
+    if (PlayerPrefs::GetInt("SaveX2Customer", 0) == 1) OnClickX2CustomerNPC();
+    else numberNPCMax = kCustomerCap;
+
+    if (PlayerPrefs::GetInt("SaveHireCashier", 0) == 1) {
+        if (npcSalesperson)
+            npcSalesperson->SaveData(PlayerPrefs::GetInt("SaveHireCashierNpc", 0),
+                                     PlayerPrefs::GetInt("SaveHireCashierSkin", 0));
+        SpawnSalePerson();
+        if (InforNewDay::ins) InforNewDay::ins->SetActiveBtnCashier(false);
+    }
+    if (PlayerPrefs::GetInt("SaveCleaningStaff", 0) == 1) {
+        if (NPCCleaningStaff* cleaner = npcCleaningStaff.Get()) {
+            cleaner->gameObject()->SetActive(true);
+            cleaner->SaveData(PlayerPrefs::GetInt("SaveCleanerNpc", 0), PlayerPrefs::GetInt("SaveCleanerSkin", 0));
+            cleaner->ResetData();
+        }
+        if (InforNewDay::ins) InforNewDay::ins->SetActiveBtnCleaner(false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Wallet, level, store status
+
+void GameController::UpdateMoney(float money) {
+    moneyCurrent += money;
+    if (!(moneyCurrent > 0.0f)) moneyCurrent = 0.0f; // also mends a non-finite sum
+    if (UIInGame::ins) SetText(UIInGame::ins->txtMoneyCurrent, MoneyText(moneyCurrent));
+    engine::PlayerPrefs::SetFloat("SaveMoney", moneyCurrent);
+    engine::PlayerPrefs::Save();
+    if (money > 0.05f || money < 0.0f) SpawnUIMoney(money);
+}
+
+void GameController::UpdateEnergy(int energy) {
+    long sum = long(energyCurrent) + long(energy);
+    energyCurrent = int(std::clamp<long>(sum, 0L, long(INT32_MAX)));
+    if (UIInGame::ins) SetText(UIInGame::ins->txtEnergyCurrent, std::to_string(energyCurrent));
+    engine::PlayerPrefs::SetInt("SaveEnergy", energyCurrent);
+    engine::PlayerPrefs::Save();
+}
+
+void GameController::UpdateLevelStore() {
+    exp = 0.0f;
+    levelStore += 1;
+    engine::PlayerPrefs::SetInt("SaveLevel", levelStore);
+    engine::PlayerPrefs::SetFloat("SaveExp", 0.0f);
+    engine::PlayerPrefs::Save();
+    if (UIInGame::ins) {
+        SetText(UIInGame::ins->txtLvCurrent, "store lv" + std::to_string(levelStore));
+        if (PanelLevelUp* panel = UIInGame::ins->panelLevelUp.Get()) {
+            panel->gameObject()->SetActive(true);
+            panel->OpenPanel();
+        }
+    }
+    PlaySound(&MusicController::levelUp);
+}
+
+void GameController::SetStatusStore() {
+    Tutorial* tut = TheTutorial();
+    InforNewDay* day = InforNewDay::ins;
+    if (statusStore == 1) {
+        if (tut && tut->numberTut == 11) tut->SetTutorial();
+        PlaySound(&MusicController::openShop);
+        if (auto* sign = board.Get()) sign->transform()->SetEulerAngles({0.0f, -90.0f, 0.0f});
+        if (day) {
+            day->isNewDay = true;
+            day->ActivePanelHireCashier();
+            if (auto* strip = day->panelInforEndDay.Get()) strip->SetActive(false);
+        }
+        bool offerShowing = false;
+        if (UIInGame::ins)
+            if (PanelHireCashier* offer = UIInGame::ins->panelHireCashier.Get())
+                offerShowing = offer->gameObject()->activeSelf();
+        if (!offerShowing && tut && tut->idCacheTut != 0) tut->SetActivePanelTut(tut->idCacheTut);
+    } else {
+        PlaySound(&MusicController::closeShop);
+        if (tut && tut->tutComplete != 0) {
+            if (day) {
+                if (auto* strip = day->panelInforEndDay.Get()) strip->SetActive(true);
+                day->SetTxtInforEndDay(InforNewDay::kLineStoreClosed);
+            }
+            int id = tut->idCacheTut;
+            if (id != 0 && id > 0 && id < int(tut->listPanelTut.size()))
+                if (auto* panel = tut->listPanelTut[std::size_t(id)].Get()) panel->SetActive(false);
+        }
+        if (auto* sign = board.Get()) sign->transform()->SetEulerAngles({0.0f, 90.0f, 0.0f});
+        statusStore = 0;
+    }
+    engine::PlayerPrefs::SetInt("SaveStatusStore", statusStore);
+}
+
+void GameController::SetExpansionStore(int id) {
+    indexExpansionStore = id;
+    engine::PlayerPrefs::SetInt("SaveExpansionStore", id);
+    for (int i = 0; i < int(listWall.size()); ++i)
+        if (auto* wall = listWall[std::size_t(i)].Get()) wall->SetActive(i == id);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Boosts
+
+void GameController::OnClickX2Speed() {
+    if (InforNewDay::ins) InforNewDay::ins->timeConfig = 10.0f;
+    speedNpc = 6.0f;
+    isX2Speed = true;
+    engine::PlayerPrefs::SetInt("SaveX2Speed", 1);
+}
+
+void GameController::OnClickX2CustomerNPC() {
+    if (auto* mascot = npcMascot.Get()) mascot->gameObject()->SetActive(true);
+    numberNPCMax = kCustomerCapBoosted;
+    engine::PlayerPrefs::SetInt("SaveX2Customer", 1);
+    isX2Customer = true;
+}
+
+int GameController::GarbageOnFloor() const {
+    return int(std::count_if(listGarbage.begin(), listGarbage.end(), [](const engine::Ref<Garbage>& g) { return bool(g); }));
+}
+
+void GameController::CheckBoostEnds() {
+    InforNewDay* day = InforNewDay::ins;
+    if (!day || day->currentTime < kEndOfDaySeconds) return;
+    if (isX2Speed) {
+        speedNpc = 2.0f;
+        day->timeConfig = InforNewDay::kDefaultTimeConfig;
+        isX2Speed = false;
+    }
+    if (isX2Customer) {
+        // Back to the normal cap, less what the piles still lying on the floor take from it.
+        numberNPCMax = std::max(0, kCustomerCap - GarbageOnFloor());
+        isX2Customer = false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The day's record and the ads
+
+void GameController::SaveDataEndDay() {
+    engine::PlayerPrefs::SetString("SaveDataEndDay", engine::JsonUtility::ToJson(dataEndDay, true));
+    engine::PlayerPrefs::Save();
+}
+
+void GameController::LoadDataEndDay() {
+    std::string text = engine::PlayerPrefs::GetString("SaveDataEndDay", "");
+    if (text.empty()) return;
+    if (auto parsed = engine::JsonUtility::FromJson<DataEndDay>(text))
+        dataEndDay = *parsed;
+    else
+        engine::Log::Warning("GameController: the stored day report is unreadable; keeping the scene's record");
+}
+
+void GameController::ShowBannerAd() {
+    if (AdsController::instance) AdsController::instance->ShowBannerAd();
+}
+
+void GameController::HideBannerAd() {
+    if (AdsController::instance) AdsController::instance->HideBannerAd();
+}
+
+void GameController::SpawnSalePerson() {
+    NPCSalesperson* cashier = npcSalesperson.Get();
+    if (!cashier || cashier->gameObject()->activeSelf()) return;
+    cashier->transform()->SetPosition({-7.0f, 0.0f, 0.0f});
+    cashier->gameObject()->SetActive(true);
+    cashier->isWalk = false;
+    cashier->isWorking = false;
+    cashier->isGoHome = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every frame
+
+void GameController::Update() {
+#ifdef PETSHOP_DEV_TOOLS
+    if (engine::Input::GetKeyDown(engine::KeyCode::P))
+        if (auto* scene = engine::SceneManager::GetActiveScene()) engine::SceneManager::LoadScene(scene->name());
+#endif
+    SpawnTimers();
+    CheckBoostEnds();
+    SetActiveMap();
+}
+
+void GameController::SpawnTimers() {
+    int templates = PoolingObj::ins ? int(PoolingObj::ins->listNPC.size()) : 0;
+    if (templates == 0) return;
+    const float dt = engine::Time::deltaTime();
+    if (InforNewDay::ins && InforNewDay::ins->isNewDay && numberNPC < numberNPCMax) {
+        timerSpawnNpc += dt;
+        if (timerSpawnNpc >= kCustomerSpawnSeconds) {
+            SpawnNPC(0, engine::Random::Range(0, templates), true);
+            timerSpawnNpc = 0.0f;
+        }
+    }
+    timerPedestrian += dt;
+    if (timerPedestrian >= cooldownPedestrian) {
+        SpawnNPC(0, engine::Random::Range(0, templates), false);
+        timerPedestrian = 0.0f;
+    }
+}
+
+void GameController::SetActiveMap() {
+    timeMap += engine::Time::deltaTime();
+    if (timeMap < kMapCheckSeconds) return;
+    timeMap = 0.0f;
+    if (!CharacterControl::ins) return;
+    engine::Vector3 p = CharacterControl::ins->transform()->position();
+    bool inside = p.x > -4.0f && p.z > -4.0f;
+    for (auto& obj : lisObjInMap)
+        if (auto* go = obj.Get()) go->SetActive(!inside);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Spawning and registries
+
+void GameController::SpawnNPC(int idNpcVip, int id, bool isCheck) {
+    priorityNPC += 1;
+    PoolingObj* pool = PoolingObj::ins;
+    engine::GameObject* body = pool ? pool->GetNPC(id) : nullptr;
+    if (!body) {
+        engine::Log::Warning("GameController: no customer body " + std::to_string(id) + " to spawn");
+        return;
+    }
+    if (!listPointSpawnNPC.empty()) {
+        Utilities::Common::RandomExtension::Shuffle(listPointSpawnNPC);
+        if (auto* point = listPointSpawnNPC.front().Get()) body->transform()->SetPosition(point->transform()->position());
+    }
+    body->transform()->SetParent(transform());
+    body->SetActive(true);
+    NPC* npc = body->GetComponent<NPC>();
+    if (!npc) {
+        engine::Log::Warning("GameController: customer body " + std::to_string(id) + " has no NPC");
+        return;
+    }
+    npc->idNpcVip = idNpcVip;
+    npc->NPCGetComponent();
+    if (isCheck) {
+        if (statusStore == 1) npc->Init();
+        else npc->isGoHome = true;
+        npc->isPedestrian = false;
+    } else {
+        npc->isPedestrian = true;
+        npc->isGoHome = true;
+    }
+    npc->UpgradePriority(priorityNPC);
+}
+
+void GameController::SpawnBox(int id, int idRw) {
+    PlaySound(&MusicController::dropBox);
+    PlaySound(&MusicController::deliveryComplete);
+    PoolingObj* pool = PoolingObj::ins;
+    engine::GameObject* go = pool ? pool->GetBox(id) : nullptr;
+    if (!go) {
+        engine::Log::Warning("GameController: no box template " + std::to_string(id) + " to spawn");
+        return;
+    }
+    go->transform()->SetParent(transform());
+    go->SetActive(true);
+    engine::Vector3 pos = idRw != 0
+                              ? engine::Vector3{engine::Random::Range(-8.8f, -7.8f), 2.5f, engine::Random::Range(-6.0f, -3.0f)}
+                              : engine::Vector3{engine::Random::Range(-10.0f, -8.0f), 2.5f, engine::Random::Range(-2.0f, 2.0f)};
+    go->transform()->SetPosition(pos);
+    Box* box = go->GetComponent<Box>();
+    if (!box) {
+        engine::Log::Warning("GameController: box template " + std::to_string(id) + " has no Box");
+        return;
+    }
+    if (!box->dataBox) box->dataBox = std::make_shared<DataBox>();
+    box->dataBox->indexBoxRW = idRw != 0 ? 1 : 0;
+    box->dataBox->indexGoods = id;
+    box->dataBox->pos = go->transform()->position();
+    box->dataBox->rot = go->transform()->eulerAngles();
+    if (std::find(listBox.begin(), listBox.end(), engine::Ref<Box>(box)) == listBox.end()) listBox.emplace_back(box);
+    if (DataInGame* data = DataInGame::ins) {
+        data->dataControllerBox.sumIndexBox += 1;
+        box->dataBox->index = data->dataControllerBox.sumIndexBox;
+        data->AddDataBox(box->dataBox);
+    }
+}
+
+int GameController::IdSpawnGoods(GoodsType goodsType) {
+    int found = 0;
+    if (!PoolingObj::ins) return found;
+    const auto& list = PoolingObj::ins->listGoods;
+    for (int i = 0; i < int(list.size()); ++i) {
+        engine::GameObject* tmpl = list[std::size_t(i)].Get();
+        Goods* goods = tmpl ? tmpl->GetComponent<Goods>() : nullptr;
+        if (goods && goods->goodsType == goodsType) found = i;
+    }
+    return found;
+}
+
+int GameController::IdSpawnBox(GoodsType goodsType) {
+    int found = 0;
+    if (!PoolingObj::ins) return found;
+    const auto& list = PoolingObj::ins->listBoxPref;
+    for (int i = 0; i < int(list.size()); ++i) {
+        engine::GameObject* tmpl = list[std::size_t(i)].Get();
+        Box* box = tmpl ? tmpl->GetComponent<Box>() : nullptr;
+        if (box && box->dataBox && box->dataBox->goodsType == goodsType) found = i;
+    }
+    return found;
+}
+
+bool GameController::CheckShowBoxRW() const {
+    if (!DataInGame::ins) return true;
+    const auto& boxes = DataInGame::ins->dataControllerBox.dataBoxes;
+    auto ads = std::count_if(boxes.begin(), boxes.end(), [](const auto& b) { return b && b->indexBoxRW == 1; });
+    return ads < 2;
+}
+
+void GameController::CheckSpawnGarbage() {
+    int templates = PoolingObj::ins ? int(PoolingObj::ins->listGarbage.size()) : 0;
+    if (templates == 0) {
+        engine::Log::Warning("GameController: no garbage templates");
+        return;
+    }
+    for (int attempt = 0; attempt < kGarbageDraws; ++attempt) {
+        engine::Vector3 from{engine::Random::Range(-3.5f, 5.0f), 2.5f, engine::Random::Range(-4.0f, 4.5f)};
+        engine::RaycastHit hit;
+        if (!engine::Physics::Raycast(from, {0.0f, -1.0f, 0.0f}, hit, 6.0f, layerMaskGround)) continue;
+        if (!hit.collider || !hit.collider->CompareTag("Ground")) continue;
+        SpawnGarbage(engine::Random::Range(0, templates), hit.point.x, hit.point.y, hit.point.z);
+        if (InforNewDay::ins) InforNewDay::ins->DirtyStoreReminder();
+        return;
+    }
+    engine::Log::Warning("GameController: no floor under the garbage area; no pile this time");
+}
+
+void GameController::SpawnGarbage(int id, float x, float /*y*/, float z) {
+    if (GarbageOnFloor() >= kMaxGarbage) {
+        engine::Log::Debug("Max Garbage ---- ");
+        return;
+    }
+    PoolingObj* pool = PoolingObj::ins;
+    engine::GameObject* go = pool ? pool->GetGarbage(id) : nullptr;
+    Garbage* pile = go ? go->GetComponent<Garbage>() : nullptr;
+    if (!pile) {
+        engine::Log::Warning("GameController: no garbage pile template " + std::to_string(id));
+        return;
+    }
+    numberNPCMax = std::max(0, numberNPCMax - 1);
+    go->transform()->SetPosition({x, -0.1f, z});
+    go->transform()->SetParent(transform());
+    go->SetActive(true);
+    if (auto* collider = go->GetComponent<engine::Collider>()) collider->SetEnabled(true);
+    listGarbage.emplace_back(pile);
+    pile->idGarbage = id;
+    pile->dataGarbage = std::make_shared<DataGarbage>(); // a pooled copy must not reuse an old pile's record
+    pile->SaveData();
+    if (DataInGame::ins) DataInGame::ins->AddDataGarbage(pile->dataGarbage);
+}
+
+void GameController::AddNPCInStore(NPC* npc) { listNPCInStore.emplace_back(npc); }
+
+void GameController::RemoveNpcInStore(NPC* npc) {
+    if (!listNPCInStore.empty()) {
+        auto it = std::find(listNPCInStore.begin(), listNPCInStore.end(), engine::Ref<NPC>(npc));
+        if (it != listNPCInStore.end()) listNPCInStore.erase(it);
+    }
+    if (InforNewDay::ins && InforNewDay::ins->currentTime >= kEndOfDaySeconds) InforNewDay::ins->EndDay();
+}
+
+void GameController::SpawnUIMoney(float money) {
+    PoolingObj* pool = PoolingObj::ins;
+    UIInGame* hud = UIInGame::ins;
+    engine::GameObject* tmpl = (pool && !pool->listUIPref.empty()) ? pool->listUIPref.front().Get() : nullptr;
+    if (!tmpl || !hud || !hud->pointSpawnMoney) return;
+    engine::GameObject* copy = engine::Instantiate(tmpl, hud->pointSpawnMoney.Get());
+    if (auto* text = copy->GetComponent<UIMoney>()) text->SetMoney(money);
+}
+
+} // namespace Tovanix

@@ -1,0 +1,23 @@
+#pragma once
+// Stand-in for the platform's in-app review: request the flow, then launch it. The "dialog" is a log
+// line and a counter; both steps answer on the main thread at a later frame start.
+#include <functional>
+
+namespace sdk {
+
+struct ReviewInfo {
+    int id = 0; // 0: none
+};
+
+class Review {
+public:
+    static void RequestReviewFlow(std::function<void(bool ok, ReviewInfo info)> onMainThread);
+    static void LaunchReviewFlow(ReviewInfo info, std::function<void(bool ok)> onMainThread);
+
+    // --- tests ---
+    static void ScriptRequestFailure(bool fail);
+    static int dialogsShown();
+    static void Reset();
+};
+
+} // namespace sdk

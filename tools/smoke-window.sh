@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# CI smoke test of the real window: runs the RenderDemo scene under a virtual X server for 120
+# frames, writes a screenshot, and checks that the program exited cleanly and the picture is
+# not blank.
+#   bash tools/smoke-window.sh [BUILD_DIR]   (default: build; the petshop target must be built)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="${1:-build}"
+bin="$build/game/petshop"
+if [ ! -x "$bin" ]; then
+  echo "smoke-window: $bin is missing; build it first (cmake --build $build --target petshop)" >&2
+  exit 1
+fi
+for tool in xvfb-run python3; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "smoke-window: $tool is not installed" >&2; exit 1; }
+done
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/petshop-smoke-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+shot="$work/renderdemo.png"
+
+# No sound card in CI: SDL's dummy driver still pulls the mixer at the real rate.
+set +e
+SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" xvfb-run -a -s "-screen 0 1280x720x24" \
+  "$bin" --scene RenderDemo --frames 120 --screenshot "$shot" --data-dir "$work" --stats
+code=$?
+set -e
+if [ "$code" -ne 0 ]; then
+  echo "smoke-window: petshop exited with $code" >&2
+  [ -f "$work/petshop.log" ] && tail -n 30 "$work/petshop.log" >&2
+  exit 1
+fi
+if [ ! -s "$shot" ]; then
+  echo "smoke-window: no screenshot was written" >&2
+  exit 1
+fi
+
+# Decodes the PNG (8-bit RGB or RGBA, as stb writes it) and counts its colours.
+python3 - "$shot" <<'EOF'
+import struct, sys, zlib
+
+path = sys.argv[1]
+data = open(path, "rb").read()
+if data[:8] != b"\x89PNG\r\n\x1a\n":
+    sys.exit("smoke-window: not a PNG file")
+pos, idat, width = 8, b"", 0
+while pos < len(data):
+    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + length]
+    if kind == b"IHDR":
+        width, height, depth, ctype = struct.unpack(">IIBB", body[:10])
+        if depth != 8 or ctype not in (2, 6):
+            sys.exit("smoke-window: unexpected PNG format (depth %d, colour type %d)" % (depth, ctype))
+        bpp = 3 if ctype == 2 else 4
+    elif kind == b"IDAT":
+        idat += body
+    pos += 12 + length
+raw = zlib.decompress(idat)
+stride = width * bpp
+rows, prev, i = [], bytearray(stride), 0
+for _ in range(height):
+    f, line = raw[i], bytearray(raw[i + 1:i + 1 + stride])
+    i += 1 + stride
+    for x in range(stride):
+        a = line[x - bpp] if x >= bpp else 0
+        b = prev[x]
+        c = prev[x - bpp] if x >= bpp else 0
+        if f == 1: line[x] = (line[x] + a) & 255
+        elif f == 2: line[x] = (line[x] + b) & 255
+        elif f == 3: line[x] = (line[x] + ((a + b) >> 1)) & 255
+        elif f == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(line)
+    prev = line
+counts = {}
+for line in rows:
+    for x in range(0, stride, bpp):
+        key = bytes(line[x:x + 3])
+        counts[key] = counts.get(key, 0) + 1
+total = width * height
+top = max(counts.values())
+print("smoke-window: %dx%d, %d distinct colours, the commonest covers %.1f%%" % (width, height, len(counts), 100.0 * top / total))
+if width != 1280 or height != 720:
+    sys.exit("smoke-window: expected a 1280x720 picture")
+if len(counts) < 2000 or top > total * 0.5:
+    sys.exit("smoke-window: the picture looks blank")
+EOF
+echo "smoke-window: ok"
