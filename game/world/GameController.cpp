@@ -233,7 +233,7 @@ void GameController::SetStatusStore() {
                 day->SetTxtInforEndDay(InforNewDay::kLineStoreClosed);
             }
             int id = tut->idCacheTut;
-            if (id != 0 && id > 0 && id < int(tut->listPanelTut.size()))
+            if (id > 0 && id < int(tut->listPanelTut.size()))
                 if (auto* panel = tut->listPanelTut[std::size_t(id)].Get()) panel->SetActive(false);
         }
         if (auto* sign = board.Get()) sign->transform()->SetEulerAngles({0.0f, 90.0f, 0.0f});

@@ -280,3 +280,53 @@ TEST_F(DayEvents, WaitingCustomersPromptTheCashierHireFromTheSecondDay) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DayEvents, DirtyStoreNoticeFromTheSecondDayWhileGarbageLies) {
+    MarkTutorialComplete();
+    SaveDay(1, InforNewDay::GetTimeOfDay(9, 0));
+    LoadAndStart();
+    gc().CheckSpawnGarbage();
+    ASSERT_EQ(gc().listGarbage.size(), 1u);
+    EXPECT_TRUE(StripShown());
+    EXPECT_TRUE(ShownLine() == InforNewDay::kLineDirtyStore || ShownLine() == InforNewDay::kLineDirtyStoreAlt);
+    gc().listGarbage.front()->gameObject()->SetActive(false);
+    gc().listGarbage.clear();
+    day().DirtyStoreReminder();
+    EXPECT_FALSE(StripShown());
+}
+
+TEST_F(DayEvents, GreetersStandFromTheSecondDayUnlessBothStaffWork) {
+    struct Case {
+        int dayIndex;
+        bool cashier;
+        bool cleaner;
+        bool greeters;
+    } cases[] = {{0, false, false, false}, {1, false, false, true}, {1, true, false, true}, {1, true, true, false}};
+    for (const Case& c : cases) {
+        SaveDay(c.dayIndex, 21600.0f);
+        engine::PlayerPrefs::SetInt("SaveHireCashier", c.cashier ? 1 : 0);
+        engine::PlayerPrefs::SetInt("SaveCleaningStaff", c.cleaner ? 1 : 0);
+        LoadAndStart();
+        h.Frames(1);
+        EXPECT_EQ(Shown(gc().storeEmployee->gameObject()), c.greeters) << c.dayIndex << c.cashier << c.cleaner;
+        engine::PlayerPrefs::DeleteAll();
+        h.Restart();
+    }
+}
+
+TEST_F(DayEvents, EndOfDayButtonOpensTheReportAndBlocksTheWorld) {
+    LoadAndStart();
+    gc().dataEndDay.income = 30.0f;
+    day().currentTime = 75600.0f;
+    h.Frames(1);
+    ASSERT_TRUE(StripShown());
+    day().OnClickEndDay();
+    EXPECT_TRUE(CharacterControl::ins->isClickUI);
+    EXPECT_TRUE(Shown(hud().panelEndDay->gameObject()));
+    EXPECT_EQ(hud().panelEndDay->dataEndDay.income, 30.0f);
+    EXPECT_FALSE(StripShown());
+}
+
+} // namespace
