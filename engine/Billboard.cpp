@@ -23,9 +23,7 @@ void Billboard::Face(const Camera& camera) {
     Transform* t = transform();
     const Transform* cam = camera.transform();
     switch (mode_) {
-    case Mode::ViewAligned:
-        t->SetRotation(cam->rotation());
-        break;
+    case Mode::ViewAligned: t->SetRotation(cam->rotation()); break;
     case Mode::FaceCamera: {
         Vector3 d = t->position() - cam->position();
         if (SqrMagnitude(d) > 1e-10f) t->SetRotation(Quat::LookRotation(d, cam->up()));
@@ -51,9 +49,9 @@ void Billboard::OnEnable() { Registry().billboards.emplace_back(this); }
 
 void Billboard::OnDisable() {
     auto& list = Registry().billboards;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [this](const Ref<Billboard>& b) { return !b || b.Get() == this; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [this](const Ref<Billboard>& b) { return !b || b.Get() == this; }),
+        list.end());
 }
 
 } // namespace engine

@@ -184,6 +184,7 @@ GameObject* Engine::NewObject(std::string name, bool isTemplate) {
     raw->isTemplate_ = isTemplate;
     raw->activeInHierarchy_ = !isTemplate;
     raw->scene_ = buildingScene_ ? buildingScene_ : activeScene_;
+    raw->wakeDeferred_ = buildingScene_ != nullptr;
     objects_.push_back(std::move(go));
     raw->transform_ = static_cast<Transform*>(raw->AttachComponent(std::make_unique<Transform>()));
     return raw;
@@ -193,7 +194,7 @@ void Engine::OnComponentAttached(Component* c) {
     c->sequence_ = nextSequence_++;
     GameObject* go = c->gameObject_;
     if (!c->ReceivesCallbacks() || go->isTemplate_ || !go->activeInHierarchy_) return;
-    if (buildingScene_ && go->scene_ == buildingScene_) return; // wakes when the builder is done
+    if (go->wakeDeferred_) return; // wakes when the builder is done
     c->awoken_ = true;
     AddToLists(c);
     c->Awake();
@@ -255,7 +256,7 @@ void Engine::ActivationChanged(GameObject* root, bool wasActive) {
         Transform* gp = g->transform_->parent_;
         g->activeInHierarchy_ = g->activeSelf_ && (g == root ? parentActive : gp->gameObject()->activeInHierarchy_);
     });
-    if (buildingScene_ && root->scene_ == buildingScene_) return;
+    if (root->wakeDeferred_) return;
     if (now)
         AwakeAndEnable(root);
     else
@@ -331,6 +332,7 @@ GameObject* Engine::CloneObject(const GameObject* original, Transform* parent, c
         g->activeSelf_ = src->activeSelf_;
         g->activeInHierarchy_ = false;
         g->scene_ = scene;
+        g->wakeDeferred_ = buildingScene_ != nullptr;
         objects_.push_back(std::move(go));
         map[src] = g;
         for (auto& sc : src->components_) {
@@ -366,7 +368,7 @@ GameObject* Engine::CloneObject(const GameObject* original, Transform* parent, c
         Transform* gp = g->transform_->parent_;
         g->activeInHierarchy_ = g->activeSelf_ && (g == root ? parentActive : gp->gameObject()->activeInHierarchy_);
     });
-    if (!(buildingScene_ && scene == buildingScene_)) AwakeAndEnable(root);
+    if (!root->wakeDeferred_) AwakeAndEnable(root);
     return root;
 }
 
@@ -655,10 +657,14 @@ Scene* Engine::BuildScene(const std::string& name, LoadSceneMode mode) {
     buildingScene_ = nullptr;
     scene->loaded_ = true;
 
-    // Everything the builder made wakes now, in the order it was made.
+    // Everything the builder made wakes now, in the order it was made (also what it moved to the
+    // survivors' scene).
     std::vector<Ref<GameObject>> made;
-    for (auto& o : objects_)
-        if (o->scene_ == scene && !o->isTemplate_) made.emplace_back(o.get());
+    for (auto& o : objects_) {
+        if (!o->wakeDeferred_) continue;
+        o->wakeDeferred_ = false;
+        if (!o->isTemplate_) made.emplace_back(o.get());
+    }
     for (auto& r : made) {
         GameObject* go = r.Get();
         if (!go || !go->activeInHierarchy_ || go->destroyQueued_) continue;

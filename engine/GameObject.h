@@ -85,6 +85,7 @@ private:
     bool activeInHierarchy_ = true;
     bool isTemplate_ = false;
     bool destroyQueued_ = false;
+    bool wakeDeferred_ = false; // made while a scene builder runs: wakes when the builder returns
     Scene* scene_ = nullptr;
     Transform* transform_ = nullptr;
     std::uint64_t sequence_ = 0;

@@ -3,6 +3,7 @@
 #include "engine/Runner.h"
 #include "engine/render/WindowRunner.h"
 #include "scenes/Scenes.h"
+#include "sdk/RemoteConfig.h"
 
 #include <cstdio>
 #include <string>
@@ -12,7 +13,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     engine::RunnerOptions options;
     std::string error;
-    if (!engine::ParseRunnerOptions(args, options, error)) {
+    // The remote-configuration stand-in takes its own --remote-config PATH before the engine's options.
+    if (!sdk::RemoteConfig::TakeCommandLineOption(args, error) || !engine::ParseRunnerOptions(args, options, error)) {
         std::fprintf(stderr, "petshop: %s\n%s", error.c_str(), engine::RunnerUsage("petshop").c_str());
         return 2;
     }

@@ -84,7 +84,8 @@ void RegisterSprites() {
                 bool grout = x % 32 < 2 || y % 32 < 2;
                 float shade = ((tx + ty) % 2 == 0) ? 0.80f : 0.70f;
                 float n = float(((unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u)) & 255u) / 255.0f * 0.04f;
-                Vector4 col = grout ? Vector4(0.55f, 0.50f, 0.45f, 1) : Vector4(0.96f * shade + n, 0.88f * shade + n, 0.76f * shade + n, 1);
+                Vector4 col = grout ? Vector4(0.55f, 0.50f, 0.45f, 1)
+                                    : Vector4(0.96f * shade + n, 0.88f * shade + n, 0.76f * shade + n, 1);
                 c.Blend(x, y, col, 1.0f);
             }
         Sprites::Register(c.Make("RenderDemoFloor"));
@@ -223,7 +224,9 @@ struct DemoDirector : Component {
         float t = Time::time();
         float h = RenderSettings::timeOfDay();
         int hh = int(h), mm = int((h - float(hh)) * 60.0f);
-        if (clock) clock->SetText(Str("<b>Day 3</b>  <color=#FFE9A8>", hh < 10 ? "0" : "", hh, ":", mm < 10 ? "0" : "", mm, "</color>"));
+        if (clock)
+            clock->SetText(
+                Str("<b>Day 3</b>  <color=#FFE9A8>", hh < 10 ? "0" : "", hh, ":", mm < 10 ? "0" : "", mm, "</color>"));
         float e = 0.55f + 0.35f * std::sin(t * 0.7f);
         if (energy) energy->SetFillAmount(e);
         if (energyText) energyText->SetText(Str("Energy ", int(e * 100.0f), "/100"));
@@ -280,10 +283,9 @@ GameObject* WorldCanvas(const std::string& name, Vector3 position, Vector2 size)
 
 // --- the scene --------------------------------------------------------------------------------
 
-const char* kGoods[] = {"Cat_Food", "Dog_Food", "Bird_Seed", "Fish_Flakes", "Hamster_Mix", "Rabbit_Hay",
-                        "Cat_Toy",  "Dog_Bone", "Litter",    "Aquarium",    "Leash",       "Collar",
-                        "Shampoo",  "Treats",   "Cage",      "Bed",         "Brush",       "Bowl",
-                        "Turtle",   "Parrot"};
+const char* kGoods[] = {"Cat_Food", "Dog_Food", "Bird_Seed", "Fish_Flakes", "Hamster_Mix", "Rabbit_Hay", "Cat_Toy",
+                        "Dog_Bone", "Litter",   "Aquarium",  "Leash",       "Collar",      "Shampoo",    "Treats",
+                        "Cage",     "Bed",      "Brush",     "Bowl",        "Turtle",      "Parrot"};
 
 void BuildWorld(DemoDirector& director) {
     // Camera and light.
@@ -310,8 +312,8 @@ void BuildWorld(DemoDirector& director) {
     Mesh("Skirting", PrimitiveMesh::Cube, {0, 0.15f, 10.25f}, {26, 0.3f, 0.15f}, Hex(0x6F8F80));
 
     // Shelves along the back wall, stocked.
-    const Vector4 goodsColors[] = {Hex(0xE8553D), Hex(0xF2B134), Hex(0x3FA7D6), Hex(0x59C36A), Hex(0xAF7AC5),
-                                   Hex(0xF08A5D), Hex(0x4ECDC4), Hex(0xFFD166)};
+    const Vector4 goodsColors[] = {Hex(0xE8553D), Hex(0xF2B134), Hex(0x3FA7D6), Hex(0x59C36A),
+                                   Hex(0xAF7AC5), Hex(0xF08A5D), Hex(0x4ECDC4), Hex(0xFFD166)};
     int tagIndex = 0;
     for (int s = 0; s < 5; ++s) {
         float x = -8.4f + float(s) * 4.2f;
@@ -329,13 +331,18 @@ void BuildWorld(DemoDirector& director) {
                 Vector4 c = goodsColors[(s * 3 + b * 2 + i / 3) % 8];
                 int kind = (s + b) % 4;
                 Vector3 at(gx, y + 0.04f, -0.15f + 0.1f * float(i % 2));
-                if (kind == 0) Mesh("Box", PrimitiveMesh::Cube, at + Vector3(0, 0.25f, 0), {0.22f, 0.5f, 0.35f}, c, u);
-                else if (kind == 1) Mesh("Can", PrimitiveMesh::Cylinder, at + Vector3(0, 0.2f, 0), {0.2f, 0.4f, 0.2f}, c, u);
-                else if (kind == 2) Mesh("Ball", PrimitiveMesh::Sphere, at + Vector3(0, 0.12f, 0), {0.24f, 0.24f, 0.24f}, c, u);
-                else Mesh("Bottle", PrimitiveMesh::Capsule, at + Vector3(0, 0.26f, 0), {0.16f, 0.52f, 0.16f}, c, u);
+                if (kind == 0)
+                    Mesh("Box", PrimitiveMesh::Cube, at + Vector3(0, 0.25f, 0), {0.22f, 0.5f, 0.35f}, c, u);
+                else if (kind == 1)
+                    Mesh("Can", PrimitiveMesh::Cylinder, at + Vector3(0, 0.2f, 0), {0.2f, 0.4f, 0.2f}, c, u);
+                else if (kind == 2)
+                    Mesh("Ball", PrimitiveMesh::Sphere, at + Vector3(0, 0.12f, 0), {0.24f, 0.24f, 0.24f}, c, u);
+                else
+                    Mesh("Bottle", PrimitiveMesh::Capsule, at + Vector3(0, 0.26f, 0), {0.16f, 0.52f, 0.16f}, c, u);
             }
             // A price tag on the board's front edge.
-            GameObject* tag = WorldCanvas("PriceTag" + std::to_string(tagIndex), {x + 1.2f, y - 0.1f, 8.6f - 0.57f}, {64, 26});
+            GameObject* tag =
+                WorldCanvas("PriceTag" + std::to_string(tagIndex), {x + 1.2f, y - 0.1f, 8.6f - 0.57f}, {64, 26});
             auto* bg = Panel("Bg", tag->transform(), Hex(0xFFF6D8));
             bg->rectTransform()->Stretch();
             Text* price = Label("Price", tag->transform(), FormatGeneral(1.5f + float(tagIndex) * 0.75f) + "$", 18,
@@ -353,8 +360,10 @@ void BuildWorld(DemoDirector& director) {
         Vector3 size;
         unsigned color;
     };
-    const Show shows[] = {{PrimitiveMesh::Cube, {0.8f, 0.8f, 0.8f}, 0xE8553D}, {PrimitiveMesh::Sphere, {0.9f, 0.9f, 0.9f}, 0x3FA7D6},
-                          {PrimitiveMesh::Cylinder, {0.7f, 1.0f, 0.7f}, 0x59C36A}, {PrimitiveMesh::Capsule, {0.6f, 1.2f, 0.6f}, 0xAF7AC5},
+    const Show shows[] = {{PrimitiveMesh::Cube, {0.8f, 0.8f, 0.8f}, 0xE8553D},
+                          {PrimitiveMesh::Sphere, {0.9f, 0.9f, 0.9f}, 0x3FA7D6},
+                          {PrimitiveMesh::Cylinder, {0.7f, 1.0f, 0.7f}, 0x59C36A},
+                          {PrimitiveMesh::Capsule, {0.6f, 1.2f, 0.6f}, 0xAF7AC5},
                           {PrimitiveMesh::Cone, {0.8f, 1.0f, 0.8f}, 0xF2B134}};
     for (int i = 0; i < 5; ++i) {
         float x = -5.0f + float(i) * 1.5f;
@@ -368,12 +377,14 @@ void BuildWorld(DemoDirector& director) {
     director.outlined = 1;
 
     // A glass cage with a pet inside, and a fish tank.
-    auto* glass = Mesh("Cage Glass", PrimitiveMesh::Cube, {3.8f, 1.55f, 2.6f}, {1.8f, 1.3f, 1.4f}, Vector4(0.75f, 0.92f, 1.0f, 0.28f));
+    auto* glass = Mesh("Cage Glass", PrimitiveMesh::Cube, {3.8f, 1.55f, 2.6f}, {1.8f, 1.3f, 1.4f},
+                       Vector4(0.75f, 0.92f, 1.0f, 0.28f));
     glass->material.transparent = true;
     GameObject* pet = GameObject::Create("Pet");
     pet->transform()->SetPosition({3.8f, 1.25f, 2.6f});
     Mesh("Body", PrimitiveMesh::Capsule, {0, 0, 0}, {0.45f, 0.7f, 0.45f}, Hex(0xF4A259), pet->transform())
-        ->transform()->SetLocalEulerAngles({0, 0, 90});
+        ->transform()
+        ->SetLocalEulerAngles({0, 0, 90});
     Mesh("Head", PrimitiveMesh::Sphere, {0.42f, 0.15f, 0}, {0.36f, 0.36f, 0.36f}, Hex(0xF4A259), pet->transform());
     Mesh("EarL", PrimitiveMesh::Cone, {0.42f, 0.36f, -0.1f}, {0.12f, 0.18f, 0.12f}, Hex(0xD9823B), pet->transform());
     Mesh("EarR", PrimitiveMesh::Cone, {0.42f, 0.36f, 0.1f}, {0.12f, 0.18f, 0.12f}, Hex(0xD9823B), pet->transform());
@@ -383,7 +394,8 @@ void BuildWorld(DemoDirector& director) {
     paw->material.texture = "RenderDemoPaw";
     paw->material.transparent = true;
     paw->gameObject()->AddComponent<Billboard>()->SetMode(Billboard::Mode::Upright);
-    auto* tank = Mesh("Fish Tank", PrimitiveMesh::Cube, {1.65f, 1.45f, 2.6f}, {1.2f, 1.1f, 0.9f}, Vector4(0.35f, 0.70f, 0.95f, 0.35f));
+    auto* tank = Mesh("Fish Tank", PrimitiveMesh::Cube, {1.65f, 1.45f, 2.6f}, {1.2f, 1.1f, 0.9f},
+                      Vector4(0.35f, 0.70f, 0.95f, 0.35f));
     tank->material.transparent = true;
     auto* fish = Mesh("Fish", PrimitiveMesh::Sphere, {1.65f, 1.45f, 2.6f}, {0.35f, 0.22f, 0.12f}, Hex(0xFF7F11));
     auto* bob = fish->gameObject()->AddComponent<DemoBob>();
@@ -395,7 +407,8 @@ void BuildWorld(DemoDirector& director) {
     sign->material.emission = true;
     sign->material.emissionColor = Vector4(0.05f, 0.10f, 0.16f, 1);
     GameObject* signText = WorldCanvas("SignCanvas", {-7.0f, 3.25f, 10.18f}, {300, 70});
-    Text* open = Label("Open", signText->transform(), "<b>OPEN</b>  <color=#7CF29A>24/7</color>", 44, TextAnchor::MiddleCenter, Hex(0xFFE08A));
+    Text* open = Label("Open", signText->transform(), "<b>OPEN</b>  <color=#7CF29A>24/7</color>", 44,
+                       TextAnchor::MiddleCenter, Hex(0xFFE08A));
     open->rectTransform()->Stretch();
     auto* neon = Mesh("Neon", PrimitiveMesh::Cylinder, {-7.0f, 2.78f, 10.2f}, {0.06f, 3.0f, 0.06f}, Hex(0xFF5FA2));
     neon->transform()->SetLocalEulerAngles({0, 0, 90});
@@ -412,7 +425,8 @@ void BuildWorld(DemoDirector& director) {
     auto* bubbleBg = Ui::Create<Image>("Bg", bubble->transform());
     bubbleBg->SetSprite("RenderDemoPill");
     bubbleBg->rectTransform()->Stretch();
-    Text* say = Label("Say", bubble->transform(), "Any <b>kittens</b> today?", 24, TextAnchor::MiddleCenter, Hex(0x22303C));
+    Text* say =
+        Label("Say", bubble->transform(), "Any <b>kittens</b> today?", 24, TextAnchor::MiddleCenter, Hex(0x22303C));
     say->rectTransform()->Stretch();
 
     // The checkout counter, with a crate stack beside it.
@@ -421,7 +435,8 @@ void BuildWorld(DemoDirector& director) {
     Mesh("Register", PrimitiveMesh::Cube, {-8.8f, 1.4f, -0.5f}, {0.7f, 0.5f, 0.5f}, Hex(0x4F5D75));
     for (int i = 0; i < 10; ++i) {
         int col = i % 4, row = i / 4;
-        auto* crate = Mesh("Crate", PrimitiveMesh::Cube, {5.2f + float(col) * 0.75f - float(row) * 0.1f, 0.35f + float(row) * 0.7f, -0.8f},
+        auto* crate = Mesh("Crate", PrimitiveMesh::Cube,
+                           {5.2f + float(col) * 0.75f - float(row) * 0.1f, 0.35f + float(row) * 0.7f, -0.8f},
                            {0.7f, 0.7f, 0.7f}, Vector4(1));
         crate->material.texture = "RenderDemoCrate";
         crate->transform()->SetLocalEulerAngles({0, float((i * 37) % 21) - 10.0f, 0});
@@ -435,13 +450,15 @@ void BuildWorld(DemoDirector& director) {
     }
 
     // A fence behind the camera: never seen, always culled.
-    for (int i = 0; i < 16; ++i) Mesh("Fence", PrimitiveMesh::Cube, {-12.0f + float(i) * 1.6f, 0.6f, -24.0f}, {0.2f, 1.2f, 0.2f}, Hex(0x8D6E63));
+    for (int i = 0; i < 16; ++i)
+        Mesh("Fence", PrimitiveMesh::Cube, {-12.0f + float(i) * 1.6f, 0.6f, -24.0f}, {0.2f, 1.2f, 0.2f}, Hex(0x8D6E63));
 
     // Lamps hanging over the floor fill up the count.
     int lamp = 0;
     while (meshCount < kRenderers) {
         float x = -10.0f + float(lamp % 8) * 2.9f, z = -1.0f + float(lamp / 8) * 3.2f;
-        if (meshCount + 1 < kRenderers) Mesh("Shade", PrimitiveMesh::Cone, {x, 4.75f, z}, {0.5f, 0.3f, 0.5f}, Hex(0x37474F));
+        if (meshCount + 1 < kRenderers)
+            Mesh("Shade", PrimitiveMesh::Cone, {x, 4.75f, z}, {0.5f, 0.3f, 0.5f}, Hex(0x37474F));
         auto* bulb = Mesh("Bulb", PrimitiveMesh::Sphere, {x, 4.55f, z}, {0.18f, 0.18f, 0.18f}, Hex(0xFFF3C4));
         bulb->material.emission = true;
         bulb->material.emissionColor = Hex(0xFFE9A0);
@@ -485,7 +502,8 @@ void BuildHud(DemoDirector& director) {
         Place(ring->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {0, 0}, {68, 68});
         Text* n = Label("N", level->transform(), "<b>7</b>", 30, TextAnchor::MiddleCenter, Hex(0x1B2430));
         Place(n->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {0, 0}, {68, 68});
-        Text* t = Label("Title", level->transform(), "Level 7\n<size=20><color=#A8B3C4>68% to 8</color></size>", 26, TextAnchor::MiddleLeft);
+        Text* t = Label("Title", level->transform(), "Level 7\n<size=20><color=#A8B3C4>68% to 8</color></size>", 26,
+                        TextAnchor::MiddleLeft);
         Place(t->gameObject(), {0, 0}, {1, 1}, {0, 0.5f}, {80, 0}, {-80, 0});
     }
     {
@@ -525,8 +543,9 @@ void BuildHud(DemoDirector& director) {
     // The catalogue: a scroll list of goods with buy buttons.
     auto* cat = Panel("Catalogue", root, panelColor);
     Place(cat->gameObject(), {1, 0}, {1, 1}, {1, 0.5f}, {-20, -48}, {470, -136});
-    Text* catTitle = Label("Title", cat->transform(), "<b>Catalogue</b>  <size=22><color=#A8B3C4>20 items</color></size>", 34,
-                           TextAnchor::MiddleLeft);
+    Text* catTitle =
+        Label("Title", cat->transform(), "<b>Catalogue</b>  <size=22><color=#A8B3C4>20 items</color></size>", 34,
+              TextAnchor::MiddleLeft);
     Place(catTitle->gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {12, -8}, {-24, 56});
     auto* view = Panel("View", cat->transform(), Vector4(0, 0, 0, 0.18f));
     Place(view->gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -30}, {-24, -84});
@@ -551,9 +570,10 @@ void BuildHud(DemoDirector& director) {
         std::replace(name.begin(), name.end(), '_', ' ');
         Text* nameText = Label("Name", rowBg->transform(), "<b>" + name + "</b>", 24, TextAnchor::UpperLeft);
         Place(nameText->gameObject(), {0, 0}, {1, 1}, {0, 0.5f}, {86, -10}, {-210, -20});
-        Text* price = Label("Price", rowBg->transform(),
-                            Str("<color=#7CF29A>$", FormatFixed(2.0 + i * 1.35, 2), "</color>  <size=18>x", 6 + i % 5, "</size>"), 20,
-                            TextAnchor::LowerLeft, Hex(0xD5DEE9));
+        Text* price =
+            Label("Price", rowBg->transform(),
+                  Str("<color=#7CF29A>$", FormatFixed(2.0 + i * 1.35, 2), "</color>  <size=18>x", 6 + i % 5, "</size>"),
+                  20, TextAnchor::LowerLeft, Hex(0xD5DEE9));
         Place(price->gameObject(), {0, 0}, {1, 1}, {0, 0.5f}, {86, 10}, {-210, -20});
         Button* buy = PillButton("Buy", rowBg->transform(), "Buy", i % 3 == 0 ? Hex(0xF2B134) : Hex(0x59C36A), 22);
         Place(buy->gameObject(), {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-12, 0}, {104, 52});
@@ -577,7 +597,8 @@ void BuildHud(DemoDirector& director) {
         auto* icon = Ui::Create<Image>("Icon", cell->transform());
         icon->SetSprite(kGoods[(i * 7) % 20]);
         Place(icon->gameObject(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, 0}, {80, 80});
-        Text* n = Label("Count", cell->transform(), Str("x", (i * 13) % 40 + 1), 20, TextAnchor::LowerCenter, Hex(0xD5DEE9));
+        Text* n =
+            Label("Count", cell->transform(), Str("x", (i * 13) % 40 + 1), 20, TextAnchor::LowerCenter, Hex(0xD5DEE9));
         n->rectTransform()->Stretch();
     }
 
@@ -591,7 +612,8 @@ void BuildHud(DemoDirector& director) {
     const char* cardValues[] = {"128", "$3,410", "9", "4.8 \xE2\x98\x85", "$86"};
     const Vector4 cardColors[] = {Hex(0x3FA7D6), Hex(0x7CF29A), Hex(0xF08A5D), Hex(0xFFD166), Hex(0xAF7AC5)};
     for (int i = 0; i < 5; ++i) {
-        auto* card = Panel(std::string("Card") + std::to_string(i), cards->transform(), Vector4(0.10f, 0.13f, 0.18f, 0.72f));
+        auto* card =
+            Panel(std::string("Card") + std::to_string(i), cards->transform(), Vector4(0.10f, 0.13f, 0.18f, 0.72f));
         card->rectTransform()->SetSizeDelta({400, 52});
         auto* dot = Ui::Create<Image>("Dot", card->transform());
         dot->SetSprite("RenderDemoPaw");
@@ -599,7 +621,8 @@ void BuildHud(DemoDirector& director) {
         Place(dot->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {12, 0}, {32, 32});
         Text* k = Label("Key", card->transform(), cardNames[i], 22, TextAnchor::MiddleLeft, Hex(0xA8B3C4));
         Place(k->gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {30, 0}, {-84, 0});
-        Text* v = Label("Value", card->transform(), std::string("<b>") + cardValues[i] + "</b>", 24, TextAnchor::MiddleRight);
+        Text* v =
+            Label("Value", card->transform(), std::string("<b>") + cardValues[i] + "</b>", 24, TextAnchor::MiddleRight);
         Place(v->gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {-8, 0}, {-40, 0});
     }
 
@@ -630,7 +653,8 @@ void BuildHud(DemoDirector& director) {
     slider->SetHandleRect(knob->rectTransform());
     slider->SetMinValue(0.0f);
     slider->SetMaxValue(24.0f);
-    Text* sliderLabel = Label("Caption", controls->transform(), "Time of day", 22, TextAnchor::LowerLeft, Hex(0xA8B3C4));
+    Text* sliderLabel =
+        Label("Caption", controls->transform(), "Time of day", 22, TextAnchor::LowerLeft, Hex(0xA8B3C4));
     Place(sliderLabel->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {550, 20}, {200, 30});
     Text* sliderValue = Label("Value", controls->transform(), "", 22, TextAnchor::LowerRight);
     Place(sliderValue->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {750, 20}, {120, 30});
@@ -644,7 +668,8 @@ void BuildHud(DemoDirector& director) {
     auto* toastIcon = Ui::Create<Image>("Icon", toast->transform());
     toastIcon->SetSprite("RenderDemoPaw");
     Place(toastIcon->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {14, 0}, {38, 38});
-    Text* toastText = Label("Text", toast->transform(), "A customer wants a <b>kitten</b>!", 26, TextAnchor::MiddleCenter);
+    Text* toastText =
+        Label("Text", toast->transform(), "A customer wants a <b>kitten</b>!", 26, TextAnchor::MiddleCenter);
     Place(toastText->gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {24, 0}, {-60, 0});
 
     // Wiring.

@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev librecast-dev libstb-dev libcurl4-openssl-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libimgui-dev fonts-dejavu-core
-  xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0
+  xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0 python3
 )
 
 sudo_cmd=()

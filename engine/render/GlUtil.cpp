@@ -100,8 +100,8 @@ GLuint TextureCache::Get(const SpritePtr& sprite, Kind kind) {
     Key key{sprite.get(), kind};
     auto it = entries_.find(key);
     if (it != entries_.end()) {
-        // Same address, different sprite: the old one died and its memory was reused.
-        if (!it->second.sprite.expired() && it->second.sprite.lock() == sprite) return it->second.texture;
+        // Alive at this address, it is this sprite; expired, the address was reused by a new one.
+        if (!it->second.sprite.expired()) return it->second.texture;
         glDeleteTextures(1, &it->second.texture);
         entries_.erase(it);
     }

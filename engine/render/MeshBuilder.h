@@ -20,7 +20,7 @@ namespace engine {
 struct MeshVertex {
     Vector3 position{0.0f};
     Vector3 normal{0.0f};
-    Vector2 uv{0.0f};          // v = 0 at the top of an image (sprite rows run from the top)
+    Vector2 uv{0.0f};           // v = 0 at the top of an image (sprite rows run from the top)
     Vector3 smoothNormal{0.0f}; // shared by every vertex at one position: outlines push along it
 };
 

@@ -53,7 +53,6 @@ void RenderSystem::OnAfterLateUpdate() {
     }
     // Sprites replaced at run time leave textures behind; a sweep now and then frees them.
     if (++frames_ % 600 == 0) textures_.Sweep();
-
 }
 
 } // namespace engine

@@ -11,7 +11,7 @@ namespace engine {
 struct RenderFrameStats {
     SceneStats scene;
     UiStats ui;
-    double sceneMs = 0; // CPU time issuing the scene pass
+    double sceneMs = 0;   // CPU time issuing the scene pass
     double overlayMs = 0; // CPU time submitting the overlay UI
 };
 

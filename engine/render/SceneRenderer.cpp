@@ -23,23 +23,37 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec3 aSmoothNormal;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+// Per object: one draw takes every object that shares a mesh and a texture.
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec3 iNormal0;
+layout(location = 9) in vec3 iNormal1;
+layout(location = 10) in vec3 iNormal2;
+layout(location = 11) in vec4 iColor;
+layout(location = 12) in vec3 iEmission;
 uniform mat4 uViewProj;
 uniform float uOutlinePixels;
 uniform vec2 uViewport;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vColor;
+out vec3 vEmission;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    mat3 normalMatrix = mat3(iNormal0, iNormal1, iNormal2);
+    vec4 world = model * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = normalMatrix * aNormal;
     vUv = aUv;
+    vColor = iColor;
+    vEmission = iEmission;
     vec4 clip = uViewProj * world;
     if (uOutlinePixels > 0.0) {
         // Push the shell out on screen along the smoothed normal, a fixed number of pixels.
-        vec3 n = normalize(uNormalMatrix * aSmoothNormal);
+        vec3 n = normalize(normalMatrix * aSmoothNormal);
         vec4 ahead = uViewProj * vec4(world.xyz + n * 0.01, 1.0);
         if (clip.w > 0.0 && ahead.w > 0.0) {
             vec2 d = (ahead.xy / ahead.w - clip.xy / clip.w) * uViewport;
@@ -55,8 +69,9 @@ const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-uniform vec4 uColor;
-uniform vec3 uEmission;
+in vec4 vColor;
+in vec3 vEmission;
+uniform vec4 uSolidColor;
 uniform float uUseTexture;
 uniform sampler2D uTexture;
 uniform vec3 uLightDir;
@@ -71,10 +86,10 @@ uniform float uSolid;
 out vec4 fragColor;
 void main() {
     if (uSolid > 0.5) {
-        fragColor = uColor;
+        fragColor = uSolidColor;
         return;
     }
-    vec4 base = uColor;
+    vec4 base = vColor;
     if (uUseTexture > 0.5) base *= texture(uTexture, vUv);
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
@@ -83,7 +98,7 @@ void main() {
     vec3 toEye = normalize(uCameraPos - vWorld);
     vec3 h = normalize(uLightDir + toEye);
     float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), 40.0) * 0.18 : 0.0;
-    vec3 c = base.rgb * (ambient + uLightColor * ndl) + uLightColor * spec + uEmission;
+    vec3 c = base.rgb * (ambient + uLightColor * ndl) + uLightColor * spec + vEmission;
     if (uFogOn > 0.5) {
         float f = clamp((length(uCameraPos - vWorld) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
         c = mix(c, uFogColor, f);
@@ -180,6 +195,7 @@ SceneRenderer::~SceneRenderer() {
     if (uiVao_) glDeleteVertexArrays(1, &uiVao_);
     if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
     if (uiIbo_) glDeleteBuffers(1, &uiIbo_);
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
 }
 
 bool SceneRenderer::Init(const GlInfo& gl, TextureCache* textures) {
@@ -191,17 +207,17 @@ bool SceneRenderer::Init(const GlInfo& gl, TextureCache* textures) {
     if (!litProgram_ || !skyProgram_ || !uiProgram_) return false;
 
     auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-    lit_ = {u(litProgram_, "uModel"),      u(litProgram_, "uNormalMatrix"), u(litProgram_, "uViewProj"),
-            u(litProgram_, "uOutlinePixels"), u(litProgram_, "uViewport"), u(litProgram_, "uColor"),
-            u(litProgram_, "uEmission"),   u(litProgram_, "uUseTexture"),  u(litProgram_, "uTexture"),
-            u(litProgram_, "uLightDir"),   u(litProgram_, "uLightColor"),  u(litProgram_, "uAmbientSky"),
-            u(litProgram_, "uAmbientGround"), u(litProgram_, "uCameraPos"), u(litProgram_, "uFogColor"),
-            u(litProgram_, "uFogRange"),   u(litProgram_, "uFogOn"),       u(litProgram_, "uSolid")};
+    lit_ = {u(litProgram_, "uViewProj"),      u(litProgram_, "uOutlinePixels"), u(litProgram_, "uViewport"),
+            u(litProgram_, "uSolidColor"),    u(litProgram_, "uUseTexture"),    u(litProgram_, "uTexture"),
+            u(litProgram_, "uLightDir"),      u(litProgram_, "uLightColor"),   u(litProgram_, "uAmbientSky"),
+            u(litProgram_, "uAmbientGround"), u(litProgram_, "uCameraPos"),    u(litProgram_, "uFogColor"),
+            u(litProgram_, "uFogRange"),      u(litProgram_, "uFogOn"),        u(litProgram_, "uSolid")};
     sky_ = {u(skyProgram_, "uInvViewProj"), u(skyProgram_, "uCameraPos"), u(skyProgram_, "uZenith"),
             u(skyProgram_, "uHorizon"),     u(skyProgram_, "uGround"),    u(skyProgram_, "uSunDir"),
             u(skyProgram_, "uSunColor"),    u(skyProgram_, "uNight")};
     ui_ = {u(uiProgram_, "uMvp"), u(uiProgram_, "uTexture")};
 
+    glGenBuffers(1, &instanceVbo_);
     glGenVertexArrays(1, &emptyVao_);
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiVbo_);
@@ -233,8 +249,8 @@ SceneRenderer::GpuMesh SceneRenderer::Upload(const MeshData& data) {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
                  GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(std::uint32_t)), data.indices.data(),
+                 GL_STATIC_DRAW);
     const GLsizei stride = sizeof(MeshVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(MeshVertex, position));
@@ -244,6 +260,10 @@ SceneRenderer::GpuMesh SceneRenderer::Upload(const MeshData& data) {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(MeshVertex, uv));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, (void*)offsetof(MeshVertex, smoothNormal));
+    for (GLuint a = kInstanceFirst; a < kInstanceFirst + kInstanceAttributes; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
     glBindVertexArray(0);
     m.count = GLsizei(data.indices.size());
     return m;
@@ -289,7 +309,8 @@ bool SceneRenderer::Prepare(MeshRenderer* r, const Vector3& cameraPos, const Vec
     out.normalMatrix = glm::transpose(glm::inverse(m3));
     out.mirrored = det < 0.0f;
     out.texture = 0;
-    if (!r->material.texture.empty()) out.texture = textures_->Get(Sprites::Get(r->material.texture), TextureCache::Kind::World);
+    if (!r->material.texture.empty())
+        out.texture = textures_->Get(Sprites::Get(r->material.texture), TextureCache::Kind::World);
     return true;
 }
 
@@ -325,8 +346,9 @@ void SceneRenderer::SetFrameUniforms(const Camera& camera, int width, int height
     glUniform1f(lit_.fogOn, fog ? 1.0f : 0.0f);
     if (fog) {
         Vector4 fc = RenderSettings::fogColor();
-        Vector3 fogColor = fc.a > 0.0f ? Rgb(fc)
-                                       : (RenderSettings::skyEnabled() ? sky.horizon : Rgb(RenderSettings::backgroundColor()));
+        Vector3 fogColor = fc.a > 0.0f
+                               ? Rgb(fc)
+                               : (RenderSettings::skyEnabled() ? sky.horizon : Rgb(RenderSettings::backgroundColor()));
         glUniform3fv(lit_.fogColor, 1, &fogColor[0]);
         glUniform2f(lit_.fogRange, RenderSettings::fogStartDistance(), RenderSettings::fogEndDistance());
     }
@@ -334,23 +356,47 @@ void SceneRenderer::SetFrameUniforms(const Camera& camera, int width, int height
     glUniform1f(lit_.solid, 0.0f);
 }
 
-void SceneRenderer::DrawItem(const Item& item, SceneStats& stats) {
+void SceneRenderer::WriteInstance(Item& item) {
+    Instance in;
+    std::memcpy(in.model, &item.model[0][0], sizeof in.model);
+    std::memcpy(in.normal, &item.normalMatrix[0][0], sizeof in.normal);
     const Material& mat = item.renderer->material;
-    glUniformMatrix4fv(lit_.model, 1, GL_FALSE, &item.model[0][0]);
-    glUniformMatrix3fv(lit_.normalMatrix, 1, GL_FALSE, &item.normalMatrix[0][0]);
-    glUniform4fv(lit_.color, 1, &mat.color[0]);
+    std::memcpy(in.color, &mat.color[0], sizeof in.color);
     Vector3 emission = mat.emission ? Rgb(mat.emissionColor) : Vector3(0.0f);
-    glUniform3fv(lit_.emission, 1, &emission[0]);
-    if (item.texture) {
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, item.texture);
-    }
-    glUniform1f(lit_.useTexture, item.texture ? 1.0f : 0.0f);
-    glFrontFace(item.mirrored ? GL_CCW : GL_CW);
-    glBindVertexArray(item.mesh->vao);
-    glDrawElements(GL_TRIANGLES, item.mesh->count, GL_UNSIGNED_INT, nullptr);
-    ++stats.drawCalls;
+    std::memcpy(in.emission, &emission[0], sizeof in.emission);
+    item.instance = instances_.size();
+    instances_.push_back(in);
 }
+
+void SceneRenderer::DrawItems(const Item* first, std::size_t count, SceneStats& stats) {
+    if (count == 0) return;
+    const GpuMesh& mesh = *first->mesh;
+    glBindVertexArray(mesh.vao);
+    // No base instance in ES 3.0: the per-object attributes point at this run of objects.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const std::size_t base = first->instance * sizeof(Instance);
+    const GLsizei stride = sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(kInstanceFirst + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              (void*)(base + offsetof(Instance, model) + c * 4 * sizeof(float)));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(kInstanceFirst + 4 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                              (void*)(base + offsetof(Instance, normal) + c * 3 * sizeof(float)));
+    glVertexAttribPointer(kInstanceFirst + 7, 4, GL_FLOAT, GL_FALSE, stride, (void*)(base + offsetof(Instance, color)));
+    glVertexAttribPointer(kInstanceFirst + 8, 3, GL_FLOAT, GL_FALSE, stride,
+                          (void*)(base + offsetof(Instance, emission)));
+    if (first->texture) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, first->texture);
+    }
+    glUniform1f(lit_.useTexture, first->texture ? 1.0f : 0.0f);
+    glFrontFace(first->mirrored ? GL_CCW : GL_CW);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, GLsizei(count));
+    ++stats.drawCalls;
+    stats.triangles += int(count) * mesh.count / 3;
+}
+
+void SceneRenderer::DrawItem(const Item& item, SceneStats& stats) { DrawItems(&item, 1, stats); }
 
 void SceneRenderer::DrawSky(const Camera& camera, SceneStats& stats) {
     SkyColors sky = RenderSettings::sky();
@@ -422,7 +468,8 @@ void SceneRenderer::DrawWorldUi(std::size_t index, const WorldUiBatch& batch, co
     const std::size_t base = uiOffsets_[index].first * sizeof(ImDrawVert);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), (void*)(base + offsetof(ImDrawVert, pos)));
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), (void*)(base + offsetof(ImDrawVert, uv)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), (void*)(base + offsetof(ImDrawVert, col)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
+                          (void*)(base + offsetof(ImDrawVert, col)));
     glActiveTexture(GL_TEXTURE0);
     const GLenum indexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
     const std::size_t firstIndex = uiOffsets_[index].second;
@@ -479,8 +526,18 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.texture != b.texture) return a.texture < b.texture;
+        if (a.mirrored != b.mirrored) return b.mirrored;
+        if (a.renderer->outline != b.renderer->outline) return b.renderer->outline;
         return a.nearDepth < b.nearDepth;
     });
+
+    // Every object's per-draw data goes up in one buffer, in the order it is drawn.
+    instances_.clear();
+    for (Item& item : opaque_) WriteInstance(item);
+    std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+    for (Item& item : transparent_) WriteInstance(item);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(Instance)), instances_.data(), GL_STREAM_DRAW);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -493,12 +550,23 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
     glEnable(GL_STENCIL_TEST);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     bool anyOutline = false;
-    for (const Item& item : opaque_) {
-        bool outline = item.renderer->outline;
+    for (std::size_t i = 0; i < opaque_.size();) {
+        // A run: the same mesh, texture, winding and outline, drawn at once.
+        const Item& a = opaque_[i];
+        std::size_t n = 1;
+        while (i + n < opaque_.size()) {
+            const Item& b = opaque_[i + n];
+            if (b.mesh != a.mesh || b.texture != a.texture || b.mirrored != a.mirrored ||
+                b.renderer->outline != a.renderer->outline)
+                break;
+            ++n;
+        }
+        bool outline = a.renderer->outline;
         anyOutline = anyOutline || outline;
         glStencilFunc(GL_ALWAYS, outline ? 1 : 0, 0xFF);
         glStencilMask(outline ? 0xFF : 0x00);
-        DrawItem(item, stats);
+        DrawItems(&a, n, stats);
+        i += n;
     }
     glStencilMask(0x00);
 
@@ -538,12 +606,8 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
         glUniform1f(lit_.solid, 1.0f);
         auto shell = [&](const Item& item) {
             if (!item.renderer->outline) return;
-            glUniformMatrix4fv(lit_.model, 1, GL_FALSE, &item.model[0][0]);
-            glUniformMatrix3fv(lit_.normalMatrix, 1, GL_FALSE, &item.normalMatrix[0][0]);
-            glUniform4fv(lit_.color, 1, &item.renderer->outlineColor[0]);
-            glBindVertexArray(item.mesh->vao);
-            glDrawElements(GL_TRIANGLES, item.mesh->count, GL_UNSIGNED_INT, nullptr);
-            ++stats.drawCalls;
+            glUniform4fv(lit_.solidColor, 1, &item.renderer->outlineColor[0]);
+            DrawItem(item, stats);
         };
         for (const Item& item : opaque_) shell(item);
         for (const Item& item : transparent_) shell(item);
@@ -564,7 +628,7 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
     };
     std::vector<Far> order;
     order.reserve(transparent_.size() + worldUi.size());
-    for (const Item& item : transparent_) order.push_back({item.depth, &item, nullptr, 0});
+    for (const Item& item : transparent_) order.push_back({item.depth, &item, nullptr, 0}); // already far to near
     for (std::size_t i = 0; i < worldUi.size(); ++i) order.push_back({worldUi[i].viewDepth, nullptr, &worldUi[i], i});
     UploadWorldUi(worldUi);
     std::stable_sort(order.begin(), order.end(), [](const Far& a, const Far& b) { return a.depth > b.depth; });

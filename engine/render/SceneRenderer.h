@@ -20,8 +20,8 @@ class Canvas;
 // A world canvas's UI, built in canvas space and drawn with the scene's depth.
 struct WorldUiBatch {
     const ImDrawList* list = nullptr;
-    Matrix4 model{1.0f};  // canvas space to world
-    float viewDepth = 0;  // of the canvas's origin, for sorting among transparent things
+    Matrix4 model{1.0f}; // canvas space to world
+    float viewDepth = 0; // of the canvas's origin, for sorting among transparent things
     GLuint fontTexture = 0;
 };
 
@@ -30,6 +30,7 @@ struct SceneStats {
     int drawn = 0;
     int culled = 0;
     int drawCalls = 0;
+    int triangles = 0; // lit meshes, outline shells included
 };
 
 class SceneRenderer {
@@ -63,12 +64,24 @@ private:
         float depth;     // of the centre, along the view
         float nearDepth; // of the bounds' point nearest the camera
         bool mirrored;
+        std::size_t instance = 0; // its slot in this frame's instance buffer
     };
+    // What the lit shader reads per object (attributes 4..12).
+    struct Instance {
+        float model[16];
+        float normal[9];
+        float color[4];
+        float emission[3];
+    };
+    static constexpr GLuint kInstanceFirst = 4, kInstanceAttributes = 9;
 
     GpuMesh Upload(const MeshData& data);
     const GpuMesh& MeshFor(PrimitiveMesh mesh, float capsuleAspect, int detail);
     bool Prepare(MeshRenderer* r, const Vector3& cameraPos, const Vector3& cameraForward, Item& out);
     void SetFrameUniforms(const Camera& camera, int width, int height);
+    void WriteInstance(Item& item);
+    // `count` items from `first` that share mesh, texture and winding, in one instanced draw.
+    void DrawItems(const Item* first, std::size_t count, SceneStats& stats);
     void DrawItem(const Item& item, SceneStats& stats);
     void DrawSky(const Camera& camera, SceneStats& stats);
     void UploadWorldUi(const std::vector<WorldUiBatch>& worldUi);
@@ -77,7 +90,8 @@ private:
     GlInfo gl_;
     TextureCache* textures_ = nullptr;
     GLuint litProgram_ = 0, skyProgram_ = 0, uiProgram_ = 0;
-    GLuint emptyVao_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0;
+    GLuint emptyVao_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0, instanceVbo_ = 0;
+    std::vector<Instance> instances_;
     std::map<int, GpuMesh> meshes_; // key: mesh kind, capsules also by aspect
     float outlineWidth_ = 3.0f;
     float pixelsPerUnitAtOne_ = 600.0f; // screen pixels a unit spans one unit in front of the camera
@@ -86,8 +100,8 @@ private:
     std::vector<unsigned char> uiVertices_, uiIndices_;
 
     struct LitUniforms {
-        GLint model, normalMatrix, viewProj, outlinePixels, viewport, color, emission, useTexture, texture, lightDir,
-            lightColor, ambientSky, ambientGround, cameraPos, fogColor, fogRange, fogOn, solid;
+        GLint viewProj, outlinePixels, viewport, solidColor, useTexture, texture, lightDir, lightColor, ambientSky,
+            ambientGround, cameraPos, fogColor, fogRange, fogOn, solid;
     } lit_{};
     struct SkyUniforms {
         GLint invViewProj, cameraPos, zenith, horizon, ground, sunDir, sunColor, night;

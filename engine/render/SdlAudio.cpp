@@ -51,8 +51,10 @@ void SdlAudioBackend::Close() {
 void SdlAudioBackend::Callback(void* self, std::uint8_t* stream, int bytes) {
     auto* b = static_cast<SdlAudioBackend*>(self);
     int frames = bytes / int(sizeof(float)) / b->channels_;
-    if (b->mixer_) b->mixer_->Mix(reinterpret_cast<float*>(stream), frames);
-    else SDL_memset(stream, 0, std::size_t(bytes));
+    if (b->mixer_)
+        b->mixer_->Mix(reinterpret_cast<float*>(stream), frames);
+    else
+        SDL_memset(stream, 0, std::size_t(bytes));
 }
 
 } // namespace engine

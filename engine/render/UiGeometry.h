@@ -60,8 +60,7 @@ inline std::vector<Vector2> FillPolygon(Image::FillMethod method, int origin, bo
 
 // The part of `rect` a sprite of `spriteSize` takes when it keeps its proportions, centred.
 inline Rect PreserveAspect(const Rect& rect, Vector2 spriteSize) {
-    if (!(spriteSize.x > 0.0f) || !(spriteSize.y > 0.0f) || !(rect.width > 0.0f) || !(rect.height > 0.0f))
-        return rect;
+    if (!(spriteSize.x > 0.0f) || !(spriteSize.y > 0.0f) || !(rect.width > 0.0f) || !(rect.height > 0.0f)) return rect;
     float spriteAspect = spriteSize.x / spriteSize.y, rectAspect = rect.width / rect.height;
     Rect r = rect;
     if (spriteAspect > rectAspect) {

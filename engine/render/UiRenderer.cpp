@@ -28,17 +28,22 @@ constexpr float kBakedSizes[] = {15.0f, 24.0f, 38.0f, 60.0f};
 // A draw list indexes its vertices with 16 bits; start a new one well before that runs out.
 constexpr int kListVertexBudget = 48000;
 
-// Text sizes are em sizes, as the game's layouts were made with; the atlas bakes by line
-// height (ascent - descent), which for most fonts is a little larger than the em.
-float EmToLineHeight(const char* path) {
+// Reads a TrueType file far enough to know it will bake. Text sizes are em sizes, as the
+// game's layouts were made with; the atlas bakes by line height (ascent - descent), which for
+// most fonts is a little larger than the em: `lineOverEm` gets that ratio.
+bool ReadFont(const char* path, float* lineOverEm) {
     std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return 1.0f;
+    if (bytes.size() < 12) return false;
+    int offset = stbtt_GetFontOffsetForIndex(bytes.data(), 0);
     stbtt_fontinfo info;
-    if (!stbtt_InitFont(&info, bytes.data(), stbtt_GetFontOffsetForIndex(bytes.data(), 0))) return 1.0f;
+    if (offset < 0 || !stbtt_InitFont(&info, bytes.data(), offset)) return false;
     float byEm = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
     float byHeight = stbtt_ScaleForPixelHeight(&info, 1.0f);
-    return byHeight > 0.0f ? byEm / byHeight : 1.0f;
+    if (!(byEm > 0.0f) || !(byHeight > 0.0f)) return false;
+    *lineOverEm = byEm / byHeight;
+    return true;
 }
 
 float emRatio = 1.0f; // line height over em size of the loaded font
@@ -50,11 +55,6 @@ ImU32 ToColor(const Vector4& c) {
 
 ImWchar ToImWchar(char32_t cp) { return cp > 0xFFFF ? ImWchar(0xFFFD) : ImWchar(cp); }
 
-bool FileExists(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return bool(in);
-}
-
 } // namespace
 
 float AtlasFontMetrics::Advance(char32_t codepoint, float size, bool bold) const {
@@ -63,7 +63,9 @@ float AtlasFontMetrics::Advance(char32_t codepoint, float size, bool bold) const
     return f->GetCharAdvance(ToImWchar(codepoint)) * size * emRatio / f->FontSize;
 }
 
-float AtlasFontMetrics::LineHeight(float size) const { return regular_ ? size * emRatio : FontMetrics::LineHeight(size); }
+float AtlasFontMetrics::LineHeight(float size) const {
+    return regular_ ? size * emRatio : FontMetrics::LineHeight(size);
+}
 
 float AtlasFontMetrics::Ascent(float size) const {
     return regular_ ? size * emRatio * regular_->Ascent / regular_->FontSize : size * 0.9f;
@@ -164,10 +166,12 @@ struct UiRenderer::Emitter {
             ImVec2 lo(rect.x, -(rect.y + rect.height)), hi(rect.x + rect.width, -rect.y);
             list->AddRectFilled(lo, hi, ToColor(tile), rounding);
             Vector4 edge(Vector3(tile) * 0.7f, tile.a);
-            list->AddRect(lo, hi, ToColor(edge), rounding, 0, std::max(1.0f, std::min(rect.width, rect.height) * 0.03f));
+            list->AddRect(lo, hi, ToColor(edge), rounding, 0,
+                          std::max(1.0f, std::min(rect.width, rect.height) * 0.03f));
             float luminance = 0.299f * tile.r + 0.587f * tile.g + 0.114f * tile.b;
             Vector4 ink = luminance > 0.6f ? Vector4(0.12f, 0.12f, 0.14f, tile.a) : Vector4(1, 1, 1, tile.a);
-            if (!sprite->label.empty()) Label(sprite->label, rect, std::min(rect.width, rect.height) * 0.36f, ToColor(ink));
+            if (!sprite->label.empty())
+                Label(sprite->label, rect, std::min(rect.width, rect.height) * 0.36f, ToColor(ink));
             return;
         }
         GLuint tex = sprite ? owner->textures_->Get(sprite, TextureCache::Kind::Ui) : 0;
@@ -216,9 +220,9 @@ const TextLayout& UiRenderer::LayoutFor(const Text& text, const Rect& rect) {
     // something the layout depends on did.
     CachedLayout& c = layouts_[&text];
     c.frame = frame_;
-    if (!c.valid || c.text != text.text() || !(c.rect == rect) || c.fontSize != text.fontSize() || c.bold != text.bold() ||
-        c.alignment != text.alignment() || c.wrap != text.wrap() || c.lineSpacing != text.lineSpacing() ||
-        c.rich != text.supportRichText()) {
+    if (!c.valid || c.text != text.text() || !(c.rect == rect) || c.fontSize != text.fontSize() ||
+        c.bold != text.bold() || c.alignment != text.alignment() || c.wrap != text.wrap() ||
+        c.lineSpacing != text.lineSpacing() || c.rich != text.supportRichText()) {
         c.text = text.text();
         c.rect = rect;
         c.fontSize = text.fontSize();
@@ -247,7 +251,6 @@ bool UiRenderer::Init(const GlInfo& gl, TextureCache* textures) {
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
 
     ImFontGlyphRangesBuilder ranges;
     ranges.AddRanges(io.Fonts->GetGlyphRangesDefault());
@@ -256,9 +259,11 @@ bool UiRenderer::Init(const GlInfo& gl, TextureCache* textures) {
     built.clear();
     ranges.BuildRanges(&built);
 
-    bool haveRegular = FileExists(kRegularFont), haveBold = FileExists(kBoldFont);
+    float boldRatio = 1.0f;
+    bool haveRegular = ReadFont(kRegularFont, &emRatio), haveBold = haveRegular && ReadFont(kBoldFont, &boldRatio);
+    if (haveRegular && !haveBold)
+        Log::Warning(Str("ui: ", kBoldFont, " is missing or unreadable; bold text uses the regular face"));
     if (haveRegular) {
-        emRatio = EmToLineHeight(kRegularFont);
         for (float size : kBakedSizes) {
             ImFontConfig cfg;
             cfg.OversampleH = size <= 24.0f ? 2 : 1;
@@ -268,7 +273,7 @@ bool UiRenderer::Init(const GlInfo& gl, TextureCache* textures) {
         }
     }
     if (regular_.empty() || !regular_.front()) {
-        Log::Warning(Str("ui: ", kRegularFont, " is missing; texts use the built-in bitmap font"));
+        Log::Warning(Str("ui: ", kRegularFont, " is missing or unreadable; texts use the built-in bitmap font"));
         regular_.clear();
         bold_.clear();
         emRatio = 1.0f;
@@ -320,8 +325,10 @@ ImDrawList* UiRenderer::NextList(std::vector<std::unique_ptr<ImDrawList>>& pool,
     // Our lists never use vertex offsets: the world pass draws them with plain indices.
     list->Flags &= ~ImDrawListFlags_AllowVtxOffset;
     list->PushTextureID(ImGui::GetIO().Fonts->TexID);
-    if (screen) list->PushClipRectFullScreen();
-    else list->PushClipRect(ImVec2(-1e9f, -1e9f), ImVec2(1e9f, 1e9f));
+    if (screen)
+        list->PushClipRectFullScreen();
+    else
+        list->PushClipRect(ImVec2(-1e9f, -1e9f), ImVec2(1e9f, 1e9f));
     return list;
 }
 
@@ -362,7 +369,8 @@ void UiRenderer::Build(int width, int height, float deltaTime, const Camera* cam
         e.list->PopClipRect();
         if (wanted) {
             Vector2 a = TransformPoint2(targetFromCanvas, r.min()), b = TransformPoint2(targetFromCanvas, r.max());
-            e.list->PushClipRect(ImVec2(std::min(a.x, b.x), std::min(a.y, b.y)), ImVec2(std::max(a.x, b.x), std::max(a.y, b.y)));
+            e.list->PushClipRect(ImVec2(std::min(a.x, b.x), std::min(a.y, b.y)),
+                                 ImVec2(std::max(a.x, b.x), std::max(a.y, b.y)));
         } else {
             e.list->PushClipRectFullScreen();
         }
@@ -383,7 +391,8 @@ void UiRenderer::Build(int width, int height, float deltaTime, const Camera* cam
                 e.list->PushClipRectFullScreen();
                 float k = current->scaleFactor();
                 Rect r = current->rectTransform() ? current->rectTransform()->rect() : Rect();
-                targetFromCanvas = glm::mat3(Vector3(k, 0, 0), Vector3(0, -k, 0), Vector3(-r.x * k, float(height) + r.y * k, 1));
+                targetFromCanvas =
+                    glm::mat3(Vector3(k, 0, 0), Vector3(0, -k, 0), Vector3(-r.x * k, float(height) + r.y * k, 1));
                 canvasPixelScale = 1.0f;
             } else {
                 if (!camera) {
@@ -406,7 +415,9 @@ void UiRenderer::Build(int width, int height, float deltaTime, const Camera* cam
         if (skipCanvas) continue;
         if (e.list->VtxBuffer.Size > kListVertexBudget) {
             if (!overlay) {
-                if (!warnedOverflow_) Log::Warning(Str("ui: world canvas ", current->name(), " has too much to draw; the rest is dropped"));
+                if (!warnedOverflow_)
+                    Log::Warning(
+                        Str("ui: world canvas ", current->name(), " has too much to draw; the rest is dropped"));
                 warnedOverflow_ = true;
                 continue;
             }
@@ -427,8 +438,10 @@ void UiRenderer::Build(int width, int height, float deltaTime, const Camera* cam
         e.pixelScale = std::sqrt(std::fabs(glm::determinant(lin))) * canvasPixelScale;
         if (!(e.pixelScale > 1e-6f)) continue; // scaled to nothing (a panel opening from 0)
         e.Begin();
-        if (auto* img = dynamic_cast<const Image*>(g)) e.ImageItem(*img, item.rect, color);
-        else if (auto* txt = dynamic_cast<const Text*>(g)) e.TextItem(*txt, item.rect, color);
+        if (auto* img = dynamic_cast<const Image*>(g))
+            e.ImageItem(*img, item.rect, color);
+        else if (auto* txt = dynamic_cast<const Text*>(g))
+            e.TextItem(*txt, item.rect, color);
         e.End();
         ++stats_.graphics;
     }

@@ -38,7 +38,7 @@ private:
 };
 
 struct UiStats {
-    int graphics = 0;   // drawn this frame
+    int graphics = 0; // drawn this frame
     int glyphs = 0;
     int vertices = 0;
     int drawLists = 0;

@@ -51,8 +51,8 @@ bool Window::Open(const WindowOptions& options) {
     // The GL attributes pick the window's pixel format, so each attempt gets a fresh window.
     for (bool gles : {true, false}) {
         SetAttributes(gles);
-        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   options.width, options.height, flags);
+        window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                   options.height, flags);
         if (!window_) {
             Log::Error(Str("window: cannot open a window (", SDL_GetError(), ")"));
             Close();

@@ -82,15 +82,11 @@ WindowEvents::Result WindowEvents::Pump() {
 void WindowEvents::Handle(const SDL_Event& e, Result& r) {
     InputEvents& input = InputEvents::Get();
     switch (e.type) {
-    case SDL_QUIT:
-        r.quit = true;
-        break;
+    case SDL_QUIT: r.quit = true; break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED:
-            SyncSize();
-            break;
+        case SDL_WINDOWEVENT_RESIZED: SyncSize(); break;
         case SDL_WINDOWEVENT_MINIMIZED:
             if (!minimized_) {
                 minimized_ = true;
@@ -132,8 +128,10 @@ void WindowEvents::Handle(const SDL_Event& e, Result& r) {
         if (down && e.key.keysym.sym == SDLK_F12) r.screenshot = true;
         KeyCode k = MapKey(e.key.keysym.sym);
         if (k == KeyCode::None) break;
-        if (down) input.KeyDown(k);
-        else input.KeyUp(k);
+        if (down)
+            input.KeyDown(k);
+        else
+            input.KeyUp(k);
         break;
     }
     case SDL_MOUSEMOTION: {
@@ -146,14 +144,18 @@ void WindowEvents::Handle(const SDL_Event& e, Result& r) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID) break;
-        int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                   : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+        int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                     : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                     : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                            : -1;
         if (button < 0) break;
         mouse_ = ToPixels(float(e.button.x), float(e.button.y));
         input.MouseMove(mouse_.x, mouse_.y);
         const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-        if (down) input.MouseButtonDown(button);
-        else input.MouseButtonUp(button);
+        if (down)
+            input.MouseButtonDown(button);
+        else
+            input.MouseButtonUp(button);
         // The UI takes the left button only: the right one looks around, whatever it is over.
         if (button == 0) {
             EventSystem& ui = EventSystem::current();

@@ -30,7 +30,7 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 struct Timings {
     std::vector<double> workMs, uiMs, sceneMs, tickMs, swapMs, overlayMs;
     double wallSeconds = 0;
-    int renderers = 0, culled = 0, graphics = 0, glyphs = 0, drawCalls = 0, vertices = 0, uiCommands = 0;
+    int renderers = 0, culled = 0, graphics = 0, glyphs = 0, drawCalls = 0, triangles = 0, vertices = 0, uiCommands = 0;
 
     static double Mean(const std::vector<double>& v) {
         double s = 0;
@@ -56,10 +56,11 @@ struct Timings {
         std::printf("  frame work  mean %.2f ms, p50 %.2f, p95 %.2f, max %.2f  -> %.1f fps without the limiter\n",
                     meanWork, Percentile(work, 0.5), Percentile(work, 0.95), Percentile(work, 1.0),
                     meanWork > 0 ? 1000.0 / meanWork : 0.0);
-        std::printf("  UI build    mean %.3f ms, p95 %.3f, max %.3f  (%d graphics, %d glyphs, %d vertices, %d draw commands)\n",
-                    Mean(ui), Percentile(ui, 0.95), Percentile(ui, 1.0), graphics, glyphs, vertices, uiCommands);
-        std::printf("  scene pass  mean %.3f ms CPU  (%d renderers, %d culled, %d draw calls)\n", Mean(scene), renderers,
-                    culled, drawCalls);
+        std::printf(
+            "  UI build    mean %.3f ms, p95 %.3f, max %.3f  (%d graphics, %d glyphs, %d vertices, %d draw commands)\n",
+            Mean(ui), Percentile(ui, 0.95), Percentile(ui, 1.0), graphics, glyphs, vertices, uiCommands);
+        std::printf("  scene pass  mean %.3f ms CPU, p50 %.3f  (%d renderers, %d culled, %d draw calls, %d triangles)\n",
+                    Mean(scene), Percentile(scene, 0.5), renderers, culled, drawCalls, triangles);
         std::printf("  UI submit   mean %.3f ms CPU; whole tick %.3f ms; present %.3f ms\n", Mean(overlay), Mean(tick),
                     Mean(swap));
         std::fflush(stdout);
@@ -137,6 +138,7 @@ int RunWindowed(const RunnerOptions& options) {
             timings.renderers = s.scene.renderers;
             timings.culled = s.scene.culled;
             timings.drawCalls = s.scene.drawCalls;
+            timings.triangles = s.scene.triangles;
             timings.graphics = s.ui.graphics;
             timings.glyphs = s.ui.glyphs;
             timings.vertices = s.ui.vertices;
@@ -149,8 +151,10 @@ int RunWindowed(const RunnerOptions& options) {
             if (fps > 0) {
                 next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
                 Clock::time_point t = Clock::now();
-                if (next < t - std::chrono::milliseconds(100)) next = t; // far behind: do not race to catch up
-                else std::this_thread::sleep_until(next);
+                if (next < t - std::chrono::milliseconds(100))
+                    next = t; // far behind: do not race to catch up
+                else
+                    std::this_thread::sleep_until(next);
             } else {
                 next = Clock::now();
             }

@@ -14,8 +14,8 @@ namespace {
 struct MeshCase {
     const char* name;
     PrimitiveMesh mesh;
-    Vector3 extent;      // how far the mesh reaches on each axis (0.5, or 0 for a flat one)
-    float volume;        // of the ideal solid in the unit box; 0 for open meshes
+    Vector3 extent; // how far the mesh reaches on each axis (0.5, or 0 for a flat one)
+    float volume;   // of the ideal solid in the unit box; 0 for open meshes
 };
 
 const MeshCase kMeshes[] = {
@@ -109,7 +109,8 @@ TEST(RenderMesh, FlatMeshesFaceTheirViewersAndCoarserLevelsHaveFewerTriangles) {
     for (const MeshVertex& v : MeshBuilder::Build(PrimitiveMesh::Plane).vertices) EXPECT_EQ(v.normal, Vector3(0, 1, 0));
     // A quad faces a camera that looks along +Z at it.
     for (const MeshVertex& v : MeshBuilder::Build(PrimitiveMesh::Quad).vertices) EXPECT_EQ(v.normal, Vector3(0, 0, -1));
-    for (PrimitiveMesh p : {PrimitiveMesh::Sphere, PrimitiveMesh::Capsule, PrimitiveMesh::Cylinder, PrimitiveMesh::Cone}) {
+    for (PrimitiveMesh p :
+         {PrimitiveMesh::Sphere, PrimitiveMesh::Capsule, PrimitiveMesh::Cylinder, PrimitiveMesh::Cone}) {
         std::size_t fine = MeshBuilder::Build(p, 2.0f, 0).indices.size();
         std::size_t mid = MeshBuilder::Build(p, 2.0f, 1).indices.size();
         std::size_t coarse = MeshBuilder::Build(p, 2.0f, 2).indices.size();
@@ -147,8 +148,8 @@ TEST(RenderMesh, CapsulesKeepRoundEndsWhenStretched) {
     struct Case {
         Vector3 size;
         float aspect;
-    } cases[] = {{{1, 2, 1}, 2.0f}, {{0.5f, 1.7f, 0.5f}, 3.4f}, {{2, 1, 1}, 1.0f}, {{1, 100, 1}, 8.0f},
-                 {{0, 1, 0}, 1.0f}, {{-1, -3, 1}, 3.0f}};
+    } cases[] = {{{1, 2, 1}, 2.0f},   {{0.5f, 1.7f, 0.5f}, 3.4f}, {{2, 1, 1}, 1.0f},
+                 {{1, 100, 1}, 8.0f}, {{0, 1, 0}, 1.0f},          {{-1, -3, 1}, 3.0f}};
     for (const Case& c : cases) EXPECT_FLOAT_EQ(MeshBuilder::CapsuleAspectFor(c.size), c.aspect);
 
     // Drawn at its aspect, the end caps are half spheres: every cap point lies at radius 0.5
@@ -203,12 +204,13 @@ TEST(RenderFill, RadialFillCoversItsShareAndTurnsFromItsOrigin) {
             SCOPED_TRACE(std::to_string(origin) + (clockwise ? " cw" : " ccw"));
             for (int k = 1; k < 8; ++k) {
                 float amount = float(k) / 8.0f;
-                EXPECT_NEAR(Area(UiGeometry::FillPolygon(Image::FillMethod::Radial360, origin, clockwise, amount)), amount,
-                            1e-5f);
+                EXPECT_NEAR(Area(UiGeometry::FillPolygon(Image::FillMethod::Radial360, origin, clockwise, amount)),
+                            amount, 1e-5f);
             }
             float last = 0.0f;
             for (int k = 1; k < 100; ++k) {
-                float a = Area(UiGeometry::FillPolygon(Image::FillMethod::Radial360, origin, clockwise, float(k) / 100.0f));
+                float a =
+                    Area(UiGeometry::FillPolygon(Image::FillMethod::Radial360, origin, clockwise, float(k) / 100.0f));
                 EXPECT_GT(a, last);
                 last = a;
             }

@@ -52,7 +52,8 @@ TEST(RenderSky, TheGradientWrapsAtMidnightAndNeverJumps) {
     EXPECT_LT(Distance(EvaluateSky(24.0f), EvaluateSky(0.0f)), 1e-5f);
     // Small steps make small changes everywhere, across midnight too.
     float worst = 0.0f;
-    for (int i = -10; i <= 2410; ++i) worst = std::max(worst, Distance(EvaluateSky(float(i) * 0.01f), EvaluateSky(float(i + 1) * 0.01f)));
+    for (int i = -10; i <= 2410; ++i)
+        worst = std::max(worst, Distance(EvaluateSky(float(i) * 0.01f), EvaluateSky(float(i + 1) * 0.01f)));
     EXPECT_LT(worst, 0.06f); // the fastest change, at dawn, is about half that
 
     SkyColors noon = EvaluateSky(12.0f), night = EvaluateSky(0.0f), sunset = EvaluateSky(18.5f);
@@ -182,9 +183,7 @@ TEST(RenderBillboard, TurnsToTheCameraAfterItHasMoved) {
         Transform* t = b->transform();
         Vector3 toBoard = Normalized(c.at - camPos);
         switch (c.mode) {
-        case Billboard::Mode::ViewAligned:
-            EXPECT_LT(Quat::Angle(t->rotation(), camRot), 0.01f);
-            break;
+        case Billboard::Mode::ViewAligned: EXPECT_LT(Quat::Angle(t->rotation(), camRot), 0.01f); break;
         case Billboard::Mode::FaceCamera:
             EXPECT_NEAR(glm::dot(t->forward(), toBoard), 1.0f, 1e-5f); // from the camera's new place
             break;
@@ -229,8 +228,9 @@ TEST(RenderRunnerOptions, WindowOptionsParseAndBadOnesAreRefused) {
     EXPECT_FALSE(d.fps.has_value());
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--screenshot"}, {"--screenshot", ""}, {"--headless", "--screenshot", "x.png"}, {"--fps", "-1"},
-        {"--fps", "fast"}, {"--fps", "5000"}, {"--size", "800"}, {"--size", "800x"}, {"--size", "10x10"},
+        {"--screenshot"},        {"--screenshot", ""}, {"--headless", "--screenshot", "x.png"},
+        {"--fps", "-1"},         {"--fps", "fast"},    {"--fps", "5000"},
+        {"--size", "800"},       {"--size", "800x"},   {"--size", "10x10"},
         {"--size", "800x600x2"},
     };
     for (auto& args : bad) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -140,4 +141,20 @@ TEST_F(Scenes, AdditiveSceneUnloadsOnItsOwnAtTheNextFrame) {
     EXPECT_FALSE(hub);
     EXPECT_NE(GameObject::Find("other"), nullptr);
     EXPECT_EQ(SceneManager::UnloadSceneAsync("Ordered"), nullptr); // no longer loaded
+}
+
+TEST_F(Scenes, ASurvivorMadeByABuilderWakesAndALoadItQueuesHappens) {
+    SceneManager::Register("MakesSurvivor", [](Scene&) {
+        auto* keep = Make<Named>("keeper");
+        DontDestroyOnLoad(keep->gameObject());
+        SceneManager::LoadScene("Other", LoadSceneMode::Additive);
+    });
+    Engine e;
+    e.LoadSceneNow("MakesSurvivor");
+    EXPECT_EQ(order, (std::vector<std::string>{"keeper:Awake"}));
+    e.Tick(0.02f);
+    EXPECT_NE(GameObject::Find("other"), nullptr);
+    e.Tick(0.02f);
+    EXPECT_NE(std::find(order.begin(), order.end(), "keeper:Start"), order.end());
+    EXPECT_NE(std::find(order.begin(), order.end(), "other:Awake"), order.end());
 }
