@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +68,11 @@ template <class T>
 struct IsVector : std::false_type {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
+
+template <class T>
+struct IsSharedPtr : std::false_type {};
+template <class T>
+struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 
 template <class>
 inline constexpr bool kUnsupported = false;
@@ -182,6 +188,12 @@ Json Write(const T& v, Path& path) {
         Json obj = Json::object();
         obj.emplace("instanceID", 0);
         return obj;
+    } else if constexpr (IsSharedPtr<T>::value) {
+        // A shared member reads like a plain one in the text; a null one is written as a default.
+        using Element = typename T::element_type;
+        if (v) return Write<Element>(*v, path);
+        static const Element empty{};
+        return Write<Element>(empty, path);
     } else if constexpr (IsVector<T>::value) {
         Json arr = Json::array();
         arr.get_ref<Json::array_t&>().reserve(v.size());
@@ -229,6 +241,12 @@ void Read(const Json& j, T& out, Path& path) {
         ReadComponents<4>(j, view, path);
     } else if constexpr (std::is_same_v<T, AssetRef>) {
         // Runtime-only; the saved placeholder carries nothing to restore.
+    } else if constexpr (IsSharedPtr<T>::value) {
+        // Reading builds a fresh object and never writes through a pointer someone else holds.
+        using Element = std::remove_const_t<typename T::element_type>;
+        Element fresh = out ? Element(*out) : Element{};
+        Read(j, fresh, path);
+        out = std::make_shared<Element>(std::move(fresh));
     } else if constexpr (IsVector<T>::value) {
         if (!j.is_array()) return WarnWrongType(j, "an array", path);
         // A list is replaced as a whole; an unreadable element stays default-constructed.

@@ -1,6 +1,6 @@
 #pragma once
 #include "game/world/DataGarbage.h"
-#include "game/world/SharedRecordFields.h"
+#include "engine/JsonRecord.h"
 
 #include <memory>
 #include <vector>
@@ -11,10 +11,7 @@ namespace Tovanix {
 struct DataControllerGarbage {
     std::vector<std::shared_ptr<DataGarbage>> dataGarbages;
 
-    template <class V>
-    void VisitFields(V&& visit) const { VisitSharedList(visit, "dataGarbages", dataGarbages); }
-    template <class V>
-    void VisitFields(V&& visit) { VisitSharedList(visit, "dataGarbages", dataGarbages); }
+    JSON_FIELDS(dataGarbages)
 };
 
 } // namespace Tovanix

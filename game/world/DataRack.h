@@ -2,7 +2,6 @@
 #include "engine/JsonRecord.h"
 #include "game/world/DataPriceMarket.h"
 #include "game/world/GoodsType.h"
-#include "game/world/SharedRecordFields.h"
 
 #include <memory>
 
@@ -20,22 +19,7 @@ struct DataRack {
     // reads into a private entry; the rack then points back at the catalogue's own.
     std::shared_ptr<DataPriceMarket> dataPriceMarket;
 
-    template <class V>
-    void VisitFields(V&& visit) const { Visit(*this, visit); }
-    template <class V>
-    void VisitFields(V&& visit) { Visit(*this, visit); }
-
-private:
-    template <class Self, class V>
-    static void Visit(Self& self, V& visit) {
-        visit("indexGoods", self.indexGoods);
-        visit("quantityMax", self.quantityMax);
-        visit("quantityCurrent", self.quantityCurrent);
-        visit("idPetHappiness", self.idPetHappiness);
-        visit("quantityExcrement", self.quantityExcrement);
-        visit("goodsType", self.goodsType);
-        VisitSharedField(visit, "dataPriceMarket", self.dataPriceMarket);
-    }
+    JSON_FIELDS(indexGoods, quantityMax, quantityCurrent, idPetHappiness, quantityExcrement, goodsType, dataPriceMarket)
 };
 
 } // namespace Tovanix

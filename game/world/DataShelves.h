@@ -2,7 +2,6 @@
 #include "engine/JsonRecord.h"
 #include "engine/Math.h"
 #include "game/world/DataRack.h"
-#include "game/world/SharedRecordFields.h"
 
 #include <memory>
 #include <vector>
@@ -17,20 +16,7 @@ struct DataShelves {
     engine::Vector3 rot{0.0f};
     std::vector<std::shared_ptr<DataRack>> dataRacks; // element i belongs to rack i
 
-    template <class V>
-    void VisitFields(V&& visit) const { Visit(*this, visit); }
-    template <class V>
-    void VisitFields(V&& visit) { Visit(*this, visit); }
-
-private:
-    template <class Self, class V>
-    static void Visit(Self& self, V& visit) {
-        visit("index", self.index);
-        visit("indexShelves", self.indexShelves);
-        visit("pos", self.pos);
-        visit("rot", self.rot);
-        VisitSharedList(visit, "dataRacks", self.dataRacks);
-    }
+    JSON_FIELDS(index, indexShelves, pos, rot, dataRacks)
 };
 
 } // namespace Tovanix

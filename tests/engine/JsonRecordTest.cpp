@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -404,3 +406,34 @@ TEST(JsonRecord, WideRecordsKeepEveryMemberInOrder) {
 }
 
 } // namespace
+
+namespace {
+struct SharedInner {
+    int n = 0;
+    JSON_FIELDS(n)
+};
+struct SharedOuter {
+    std::shared_ptr<SharedInner> one;
+    std::vector<std::shared_ptr<SharedInner>> many;
+    JSON_FIELDS(one, many)
+};
+} // namespace
+
+// Shared members look like plain ones in the text, and reading never writes through a pointer
+// that someone else still holds.
+TEST(JsonRecordShared, ReadsIntoFreshObjectsAndWritesNullAsDefault) {
+    SharedOuter out;
+    out.many = {std::make_shared<SharedInner>(SharedInner{4}), nullptr};
+    std::string text = engine::JsonUtility::ToJson(out, false);
+    EXPECT_EQ(text, R"({"one":{"n":0},"many":[{"n":4},{"n":0}]})");
+
+    auto held = std::make_shared<SharedInner>(SharedInner{7});
+    SharedOuter in;
+    in.one = held;
+    ASSERT_TRUE(engine::JsonUtility::FromJson(R"({"one":{"n":9},"many":[{"n":1}]})", in));
+    EXPECT_EQ(held->n, 7);
+    ASSERT_TRUE(in.one);
+    EXPECT_EQ(in.one->n, 9);
+    ASSERT_EQ(in.many.size(), 1u);
+    EXPECT_EQ(in.many[0]->n, 1);
+}
