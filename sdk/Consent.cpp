@@ -27,18 +27,11 @@ State& S() {
     return s;
 }
 
-std::atomic<std::uint64_t>& Generation() {
-    static std::atomic<std::uint64_t> g{1};
+Generation& Gen() {
+    static Generation g;
     return g;
 }
 
-void AfterSeconds(std::uint64_t gen, double due, std::function<void()> fn) {
-    Pump::Post([gen, due, fn = std::move(fn)]() mutable {
-        if (Generation().load() != gen) return;
-        if (engine::Time::realtimeSinceStartupAsDouble() + 1e-9 < due) return AfterSeconds(gen, due, std::move(fn));
-        fn();
-    });
-}
 
 } // namespace
 
@@ -52,9 +45,9 @@ void ConsentInformation::Update(ConsentRequestParameters parameters,
     if (s.script.neverAnswer) return;
     const std::optional<ConsentFormError> error = s.script.updateError;
     const bool required = s.script.formRequired;
-    const std::uint64_t gen = Generation().load();
+    const std::uint64_t gen = Gen().Current();
     Pump::Post([gen, error, required, onMainThread] {
-        if (Generation().load() != gen) return;
+        if (Gen().Current() != gen) return;
         if (!error) {
             State& st = S();
             std::lock_guard l(st.mutex);
@@ -84,10 +77,10 @@ void ConsentForm::LoadAndShowConsentFormIfRequired(std::function<void(std::optio
     State& s = S();
     std::lock_guard lock(s.mutex);
     if (s.script.neverAnswer) return;
-    const std::uint64_t gen = Generation().load();
+    const std::uint64_t gen = Gen().Current();
     if (s.status != ConsentStatus::Required) {
         Pump::Post([gen, onMainThread] {
-            if (Generation().load() == gen && onMainThread) onMainThread(std::nullopt);
+            if (Gen().Current() == gen && onMainThread) onMainThread(std::nullopt);
         });
         return;
     }
@@ -95,7 +88,7 @@ void ConsentForm::LoadAndShowConsentFormIfRequired(std::function<void(std::optio
     engine::Log::Info("consent: the consent form is shown");
     const std::optional<ConsentFormError> error = s.script.formError;
     const bool allows = s.script.canRequestAdsAfterForm;
-    AfterSeconds(gen, engine::Time::realtimeSinceStartupAsDouble() + s.script.formSeconds, [error, allows, onMainThread] {
+    Pump::PostWhenDue(Gen(), engine::Time::realtimeSinceStartupAsDouble() + s.script.formSeconds, [error, allows, onMainThread] {
         if (!error) {
             State& st = S();
             std::lock_guard l(st.mutex);
@@ -131,7 +124,7 @@ ConsentRequestParameters ConsentInformation::lastParameters() {
 }
 
 void ConsentInformation::Reset() {
-    ++Generation();
+    Gen().Bump();
     State& s = S();
     std::lock_guard lock(s.mutex);
     s.script = ConsentScript{};

@@ -67,8 +67,8 @@ State& S() {
     return s;
 }
 
-std::atomic<std::uint64_t>& Generation() {
-    static std::atomic<std::uint64_t> g{1};
+Generation& Gen() {
+    static Generation g;
     return g;
 }
 
@@ -86,22 +86,11 @@ double Now() { return engine::Time::realtimeSinceStartupAsDouble(); }
 
 bool OnMainThread(const State& s) { return s.mainThread == std::thread::id() || s.mainThread == std::this_thread::get_id(); }
 
-// Runs `fn` from the pump once `due` (real seconds) has come, on `delivery`'s thread. Answers of an
-// earlier Reset are dropped.
-void PostWhenDue(std::uint64_t generation, double due, Delivery delivery, std::function<void()> fn) {
-    Pump::Post(
-        [generation, due, delivery, fn = std::move(fn)]() mutable {
-            if (Generation().load() != generation) return;
-            if (Now() + 1e-9 < due) return PostWhenDue(generation, due, delivery, std::move(fn));
-            fn();
-        },
-        delivery, 1);
-}
 
 // Called with the state locked.
 void Later(State& s, double seconds, std::function<void()> fn) {
     if (OnMainThread(s)) Pump::Install();
-    PostWhenDue(Generation().load(), Now() + std::max(0.0, seconds), s.delivery, std::move(fn));
+    Pump::PostWhenDue(Gen(), Now() + std::max(0.0, seconds), std::move(fn), s.delivery);
 }
 
 bool DrawFill(FormatState& f) {
@@ -572,7 +561,7 @@ int MediationAds::ShowRequests(MediationFormat format) {
 }
 
 void MediationAds::Reset() {
-    ++Generation();
+    Gen().Bump();
     {
         State& s = S();
         std::lock_guard lock(s.mutex);

@@ -31,8 +31,8 @@ State& S() {
     return s;
 }
 
-std::atomic<std::uint64_t>& Generation() {
-    static std::atomic<std::uint64_t> g{1};
+Generation& Gen() {
+    static Generation g;
     return g;
 }
 
@@ -44,22 +44,14 @@ Delivery CurrentDelivery() {
 
 // From the pump, `frames` frames later, unless a Reset came between.
 void Later(std::function<void()> fn, int frames = 1) {
-    const std::uint64_t gen = Generation().load();
+    const std::uint64_t gen = Gen().Current();
     Pump::Post([gen, fn = std::move(fn)] {
-        if (Generation().load() == gen) fn();
+        if (Gen().Current() == gen) fn();
     }, CurrentDelivery(), frames);
 }
 
-void AfterSeconds(std::uint64_t gen, double due, std::function<void()> fn) {
-    Pump::Post([gen, due, fn = std::move(fn)]() mutable {
-        if (Generation().load() != gen) return;
-        if (engine::Time::realtimeSinceStartupAsDouble() + 1e-9 < due) return AfterSeconds(gen, due, std::move(fn));
-        fn();
-    }, CurrentDelivery(), 1);
-}
-
 void LaterSeconds(double seconds, std::function<void()> fn) {
-    AfterSeconds(Generation().load(), engine::Time::realtimeSinceStartupAsDouble() + seconds, std::move(fn));
+    Pump::PostWhenDue(Gen(), engine::Time::realtimeSinceStartupAsDouble() + seconds, std::move(fn), CurrentDelivery());
 }
 
 bool DrawFill() {
@@ -96,9 +88,9 @@ struct MobileAdsAppStateProbe : engine::Component {
         if (now == background) return;
         background = now;
         const AppState state = now ? AppState::Background : AppState::Foreground;
-        const std::uint64_t gen = Generation().load();
+        const std::uint64_t gen = Gen().Current();
         Pump::Post([gen, state] {
-            if (Generation().load() == gen) MobileAds::AppStateChanged().Raise(state);
+            if (Gen().Current() == gen) MobileAds::AppStateChanged().Raise(state);
         });
     }
 };
@@ -187,9 +179,9 @@ void MobileAds::Initialize(std::function<void(InitializationStatus)> onComplete)
     s.waiting.push_back(std::move(onComplete));
     if (s.initRequested) return;
     s.initRequested = true;
-    const std::uint64_t gen = Generation().load();
+    const std::uint64_t gen = Gen().Current();
     Pump::Post([gen] {
-        if (Generation().load() != gen) return;
+        if (Gen().Current() != gen) return;
         std::vector<std::function<void(InitializationStatus)>> done;
         {
             State& st = S();
@@ -304,7 +296,7 @@ int MobileAds::bannerLoads() {
 }
 
 void MobileAds::Reset() {
-    ++Generation();
+    Gen().Bump();
     {
         State& s = S();
         std::lock_guard lock(s.mutex);

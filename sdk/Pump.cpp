@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/Time.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -153,5 +154,24 @@ void Pump::Clear() {
 }
 
 std::thread::id Pump::WorkerThreadId() { return TheWorker().Id(); }
+
+namespace {
+void PostWhenDueAt(const Generation& generation, std::uint64_t expected, double due, std::function<void()> callback,
+                   Delivery delivery) {
+    Pump::Post(
+        [&generation, expected, due, delivery, callback = std::move(callback)]() mutable {
+            if (generation.Current() != expected) return;
+            if (engine::Time::realtimeSinceStartupAsDouble() + 1e-9 < due)
+                return PostWhenDueAt(generation, expected, due, std::move(callback), delivery);
+            callback();
+        },
+        delivery, 1);
+}
+} // namespace
+
+void Pump::PostWhenDue(const Generation& generation, double dueRealSeconds, std::function<void()> callback,
+                       Delivery delivery) {
+    PostWhenDueAt(generation, generation.Current(), dueRealSeconds, std::move(callback), delivery);
+}
 
 } // namespace sdk

@@ -6,7 +6,9 @@
 // It runs on the main thread, or on the pump's worker thread when posted with Delivery::Worker,
 // the way a real SDK calls back from its own thread. The frame start waits for the worker's batch
 // to finish, so runs stay deterministic while the callbacks really arrive off the main thread.
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <thread>
 
@@ -14,10 +16,25 @@ namespace sdk {
 
 enum class Delivery { MainThread, Worker };
 
+// A stand-in's Reset bumps its generation, so answers scheduled before it are dropped.
+class Generation {
+public:
+    std::uint64_t Current() const { return value_.load(); }
+    void Bump() { ++value_; }
+
+private:
+    std::atomic<std::uint64_t> value_{1};
+};
+
 class Pump {
 public:
     // Safe from any thread.
     static void Post(std::function<void()> callback, Delivery delivery = Delivery::MainThread, int frames = 1);
+
+    // Posts `callback` for the first frame at or after `dueRealSeconds` of real time, unless
+    // `generation` moves on before then. The generation must outlive the pump (a static).
+    static void PostWhenDue(const Generation& generation, double dueRealSeconds, std::function<void()> callback,
+                            Delivery delivery = Delivery::MainThread);
 
     // Makes sure the current engine drives the pump. Main thread only; every stand-in entry point
     // that can lead to an answer calls it. Without an engine, tests call RunDue themselves.
