@@ -20,6 +20,27 @@ void Tutorial::SetTutorial() {
     engine::PlayerPrefs::Save();
 }
 
+void Tutorial::SetTutorialLicenses() {
+    if (!engine::PlayerPrefs::HasKey("Tutorials")) return;
+    // The hint's steps come with the tutorial proper; until then it only re-sends its event.
+    GameProgressEvents::LogUserPassedTutorial(numberTut);
+}
+
+void Tutorial::TutOpenBox() {
+    if (isEndTut) {
+        EnableTutOpenBox(true);
+        isEndTut = false;
+        isEndTut_2 = true;
+    } else if (isEndTut_2) {
+        EnableTutOpenBox(true);
+        isEndTut_2 = false;
+    }
+}
+
+void Tutorial::EnableTutOpenBox(bool on) {
+    if (auto* hand = handTut_10.Get()) hand->SetActive(on);
+}
+
 void Tutorial::SetActivePanelTut(int id) {
     for (int i = 0; i < int(listPanelTut.size()); ++i)
         if (auto* panel = listPanelTut[std::size_t(i)].Get()) panel->SetActive(i == id);

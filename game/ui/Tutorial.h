@@ -15,10 +15,21 @@ class Tutorial : public engine::Component {
     int tutComplete = 0; // 1 once the tutorial proper is finished ("Tutorials")
     int numberTut = 0;   // the step counter ("SaveNumberTut")
     int idCacheTut = 0;  // the panel last shown through SetActivePanelTut
+    bool isTutSpawnBox = false; // the ordered box arrived while the step was 18
+    bool isEndTut = false;      // open-box hints after the rack purchase
+    bool isEndTut_2 = false;
+    engine::Ref<engine::GameObject> handTut_10; // the open-box hand
 
     // Runs the current step and advances; does nothing once the tutorial is complete. The new
     // step is stored and flushed either way.
     void SetTutorial();
+    // The licence hint; only once "Tutorials" exists and the store is past level 1.
+    void SetTutorialLicenses();
+    // True while the tutorial runs; features switch off meanwhile.
+    bool IsContainsKey() const { return tutComplete == 0; }
+    // A box was picked up: the open-box hand after the rack purchase.
+    void TutOpenBox();
+    void EnableTutOpenBox(bool on);
     // Shows panel `id` alone and remembers it.
     void SetActivePanelTut(int id);
 

@@ -35,6 +35,16 @@ void UIInGame::SpawnTxtInforWrong(int id) {
 
 void UIInGame::ActiveRemoveAds(int /*id*/) {}
 
+void UIInGame::ActiveUIControll(bool isCheck) {
+    if (auto* controls = uiControll.Get()) controls->SetActive(isCheck);
+}
+
+void UIInGame::ShowAdsInter() {}
+void UIInGame::ShowAdsInterDay2() {}
+
+void UIInGame::ActiveOutOfMoney() { engine::Log::Info("HUD: not enough money"); }
+void UIInGame::ActiveOutOfEnergy() { engine::Log::Info("HUD: not enough energy"); }
+
 void UIInGame::SetExp(int exp) {
     GameController* gc = GameController::ins;
     if (!gc) return;

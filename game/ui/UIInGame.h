@@ -20,6 +20,7 @@ class PanelLevelUp;
 class PanelHireCashier;
 class PanelService;
 class PanelWelcomePack;
+class PanelShop;
 
 class UIInGame : public engine::Component {
     ENGINE_COMPONENT(UIInGame)
@@ -31,17 +32,44 @@ class UIInGame : public engine::Component {
     UIInGame(const UIInGame& other);
     ~UIInGame() override;
 
+    engine::Ref<engine::Button> btnPlace; // puts a unit or a carried fixture down
+    engine::Ref<engine::Button> btnPickUp;
+    engine::Ref<engine::Button> btnThrow;
+    engine::Ref<engine::Button> btnOpenBox;
+    engine::Ref<engine::Button> btnRotateRight;
+    engine::Ref<engine::Button> btnRotateLeft;
+    engine::Ref<engine::Button> btnLeaveCheckOut;
+    engine::Ref<engine::Button> btnSetting;
+    engine::Ref<engine::Button> btnPlaceShelves;
+    engine::Ref<engine::Button> btnSellShelves;
+    engine::Ref<engine::Button> btnCanelShelves;
+    engine::Ref<engine::Button> btnHackLv;
+    engine::Ref<engine::Button> btnCleaningStaff;
+    engine::Ref<engine::Button> btnEat;
+    engine::Ref<engine::Button> btnCaress;
+    engine::Ref<engine::Button> btnCleanUp;
     engine::Ref<engine::Button> btnX2Speed;  // child 1: the ad badge, child 2: the free badge
     engine::Ref<engine::Button> btnCustomer;
-    engine::Ref<engine::Button> btnPlace; // puts a unit or a carried fixture down
+    engine::Ref<engine::Button> btnHireCashier;
+    engine::Ref<engine::Button> btnShop;
+    engine::Ref<engine::Button> btnPlusMoney;
+    engine::Ref<engine::Button> btnPlusEnergy;
     engine::Ref<engine::Text> txtMoneyCurrent;
     engine::Ref<engine::Text> txtEnergyCurrent;
+    engine::Ref<engine::Text> txtBreakTime;
+    engine::Ref<engine::Image> imgLoadingChangePosShelves; // the long-press fill
+    engine::Ref<PanelShop> panelShop;
     engine::Ref<PanelEndDay> panelEndDay;
     engine::Ref<Tutorial> tutorial;
     engine::Ref<PanelLevelUp> panelLevelUp;
     engine::Ref<PanelHireCashier> panelHireCashier;
     engine::Ref<PanelService> panelService;
     engine::Ref<PanelWelcomePack> panelWelcomePack;
+    engine::Ref<engine::GameObject> uiControll; // joystick, look field and action buttons
+    engine::Ref<engine::GameObject> inforDragShelves;
+    engine::Ref<engine::GameObject> interactPet;
+    engine::Ref<engine::GameObject> interactBtnADS;
+    engine::Ref<engine::GameObject> interactBtn;
     engine::Ref<engine::GameObject> salePerson;   // the hire-a-cashier prompt at the counter
     engine::Ref<engine::GameObject> objBreakTime; // the interstitial countdown notice
     engine::Ref<engine::Transform> pointSpawnMoney;
@@ -56,6 +84,15 @@ class UIInGame : public engine::Component {
     void SpawnTxtInforWrong(int id);
     // The remove-ads offer check: 0 after an ad, 1 at start.
     void ActiveRemoveAds(int id);
+    // Shows or hides the on-screen controls as a whole.
+    void ActiveUIControll(bool isCheck);
+    // Interstitial pacing after a qualifying action; the pacing itself comes with the ad
+    // pacing of the HUD, until then these show nothing.
+    void ShowAdsInter();
+    void ShowAdsInterDay2();
+    // The offers for a missing currency; until the offer panels exist only a toast-free log line.
+    void ActiveOutOfMoney();
+    void ActiveOutOfEnergy();
     // Adds experience, stores it at once, and levels up once its threshold is reached.
     void SetExp(int exp);
 
