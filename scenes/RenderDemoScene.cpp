@@ -12,6 +12,7 @@
 #include "engine/Time.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Ui.h"
+#include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 
 #include <algorithm>
@@ -21,6 +22,12 @@
 
 namespace {
 using namespace engine;
+using scenes::kit::Hex;
+using scenes::kit::Label;
+using scenes::kit::Panel;
+using scenes::kit::Place;
+using scenes::kit::WorldCanvas;
+namespace kit = scenes::kit;
 
 constexpr int kRenderers = 300;
 
@@ -140,18 +147,8 @@ int meshCount = 0;
 
 MeshRenderer* Mesh(const std::string& name, PrimitiveMesh mesh, Vector3 position, Vector3 size, Vector4 color,
                    Transform* parent = nullptr) {
-    GameObject* go = parent ? GameObject::Create(name, parent) : GameObject::Create(name);
-    go->transform()->SetLocalPosition(position);
-    auto* r = go->AddComponent<MeshRenderer>();
-    r->mesh = mesh;
-    r->size = size;
-    r->material.color = color;
     ++meshCount;
-    return r;
-}
-
-Vector4 Hex(unsigned rgb, float a = 1.0f) {
-    return Vector4(float((rgb >> 16) & 255) / 255.0f, float((rgb >> 8) & 255) / 255.0f, float(rgb & 255) / 255.0f, a);
+    return kit::Mesh(name, mesh, position, size, color, parent);
 }
 
 // --- scripts ----------------------------------------------------------------------------------
@@ -237,48 +234,8 @@ struct DemoDirector : Component {
 
 // --- UI helpers -------------------------------------------------------------------------------
 
-RectTransform* Place(GameObject* go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 pos, Vector2 size) {
-    auto* rt = go->GetComponent<RectTransform>();
-    rt->SetAnchors(anchorMin, anchorMax);
-    rt->SetPivot(pivot);
-    rt->SetAnchoredPosition(pos);
-    rt->SetSizeDelta(size);
-    return rt;
-}
-
-Image* Panel(const std::string& name, Transform* parent, Vector4 color) {
-    auto* img = Ui::Create<Image>(name, parent);
-    img->SetColor(color);
-    return img;
-}
-
-Text* Label(const std::string& name, Transform* parent, const std::string& text, int size, TextAnchor align,
-            Vector4 color = Colors::white) {
-    auto* t = Ui::Create<Text>(name, parent);
-    t->SetText(text);
-    t->SetFontSize(size);
-    t->SetAlignment(align);
-    t->SetColor(color);
-    t->SetRaycastTarget(false);
-    return t;
-}
-
 Button* PillButton(const std::string& name, Transform* parent, const std::string& text, Vector4 color, int size = 26) {
-    Button* b = Ui::CreateButton(name, parent, {}, {200, 64}, "RenderDemoPill");
-    b->GetComponent<Image>()->SetColor(color);
-    Text* t = Label("Label", b->transform(), text, size, TextAnchor::MiddleCenter);
-    t->SetBold(true);
-    t->rectTransform()->Stretch();
-    return b;
-}
-
-// A world canvas of `size` canvas units at 1 cm each.
-GameObject* WorldCanvas(const std::string& name, Vector3 position, Vector2 size) {
-    GameObject* go = Ui::CreateCanvas(name, RenderMode::WorldSpace);
-    go->transform()->SetPosition(position);
-    go->transform()->SetLocalScale(Vector3(0.01f));
-    go->GetComponent<RectTransform>()->SetSizeDelta(size);
-    return go;
+    return kit::LabelButton(name, parent, text, color, {200, 64}, size, "RenderDemoPill");
 }
 
 // --- the scene --------------------------------------------------------------------------------

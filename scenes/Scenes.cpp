@@ -5,14 +5,13 @@ namespace scenes {
 void RegisterDemoScene();
 void RegisterRenderDemoScene();
 void RegisterLoadingScene();
-void RegisterFurlaneScene2Placeholder();
+void RegisterFurlaneScene2();
 
 void RegisterAll() {
     RegisterDemoScene();
     RegisterRenderDemoScene();
     RegisterLoadingScene();
-    // A stand-in until the store scene is built.
-    RegisterFurlaneScene2Placeholder();
+    RegisterFurlaneScene2();
 }
 
 std::string FirstScene() { return "Loading"; }

@@ -1,7 +1,10 @@
 #pragma once
-// The checkout counter. For now only the state the day clock reads.
+// The checkout counter. For now the state the day clock reads, the points the cash slides
+// between and the desk's highlight.
 #include "engine/Component.h"
+#include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "engine/Renderer.h"
 
 #include <vector>
 
@@ -18,6 +21,9 @@ class CheckOut : public engine::Component {
     std::vector<engine::Ref<NPC>> listSlotsNPC; // the queue slots; an empty entry is a free slot
     bool isCheckOut = false; // the player stands at the counter
     bool isWait = false;     // a customer waits to be served
+    engine::Ref<engine::GameObject> pointStartMoney; // where handed-over cash appears
+    engine::Ref<engine::GameObject> pointEndMoney;   // where it comes to rest
+    std::vector<engine::Ref<engine::Renderer>> outlinableTable; // the desk's highlight
 
     void Awake() override;
     void OnDestroy() override;

@@ -1,5 +1,7 @@
 #pragma once
-// A customer or pedestrian body. For now only what the hub and the day clock ask of it.
+// A customer or pedestrian body. For now only what the hub and the day clock ask of it, and a
+// walk to the other end of the street (a shopper counts itself while it walks) so that bodies
+// go back to the pool.
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "game/people/DataNPCWantBuyGoods.h"
@@ -27,6 +29,13 @@ class NPC : public engine::Component {
     // Starts its shopping; a shopping customer counts itself in GameController::numberNPC.
     void Init();
     void UpgradePriority(int priority);
+
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    bool counted_ = false; // counted in GameController::numberNPC
+    float targetZ_ = 0.0f;
 };
 
 } // namespace Tovanix

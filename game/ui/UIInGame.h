@@ -5,7 +5,9 @@
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "engine/Routine.h"
 #include "engine/Transform.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -21,6 +23,9 @@ class PanelHireCashier;
 class PanelService;
 class PanelWelcomePack;
 class PanelShop;
+class PanelSellShelves;
+class ShowInforItems;
+class ShowInforPet;
 
 class UIInGame : public engine::Component {
     ENGINE_COMPONENT(UIInGame)
@@ -59,7 +64,10 @@ class UIInGame : public engine::Component {
     engine::Ref<engine::Text> txtBreakTime;
     engine::Ref<engine::Image> imgLoadingChangePosShelves; // the long-press fill
     engine::Ref<PanelShop> panelShop;
+    engine::Ref<ShowInforItems> showInforItems; // the box card
+    engine::Ref<ShowInforPet> showInforPet;     // the pet card
     engine::Ref<PanelEndDay> panelEndDay;
+    engine::Ref<PanelSellShelves> panelSellShelves;
     engine::Ref<Tutorial> tutorial;
     engine::Ref<PanelLevelUp> panelLevelUp;
     engine::Ref<PanelHireCashier> panelHireCashier;
@@ -72,6 +80,7 @@ class UIInGame : public engine::Component {
     engine::Ref<engine::GameObject> interactBtn;
     engine::Ref<engine::GameObject> salePerson;   // the hire-a-cashier prompt at the counter
     engine::Ref<engine::GameObject> objBreakTime; // the interstitial countdown notice
+    engine::Ref<engine::CanvasGroup> canvasGroup; // the HUD's alpha (the tutorial's cut-ins)
     engine::Ref<engine::Transform> pointSpawnMoney;
     std::vector<float> listTotalExp; // experience needed per level, from level 1
     engine::Ref<engine::Image> imgFillTotalExp;
@@ -96,8 +105,32 @@ class UIInGame : public engine::Component {
     // Adds experience, stores it at once, and levels up once its threshold is reached.
     void SetExp(int exp);
 
+    // The long-press fill: time / startTime, shown exactly while time < startTime.
+    void FillLoadingChangePosShelves(float time, float startTime);
+    // The catalogue from the shop object in the world (the pick-up button on it).
+    void OnClickShop();
+
+    // HUD buttons (wired at start).
+    void OnClickPlace(); // placing runs on the place button's own press and hold
+    void OnClickThrow();
+    void OnClickOpenBox();
+    void OnClickRotateLeft();
+    void OnClickRotateRight();
+    void OnCickPlaceShelves();
+    void OnClickCancel();
+    void OnclickSellShelves();
+    void OnClickShopInUI();
+    void OnClickBtnEat();
+    void OnClickBtnCaress();
+    void OnClickBtnCleanUp();
+
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
+
+private:
+    void OpenShop(float wait);
+    engine::Routine DelayClickShop(float wait);
 };
 
 } // namespace Tovanix

@@ -2,7 +2,7 @@
 // The saved picture of the store's floor: boxes, fixtures with their racks, garbage piles, reward
 // crates, selling prices and the goods customers carry unpaid. Each list is one record kept in
 // memory and stored as JSON text under its own key; every change is saved and flushed at once.
-// For now: the lists, their add and save operations and the start-up credit for unpaid goods.
+// When the scene starts the lists are read back and the floor is rebuilt from the pool.
 #include "engine/Component.h"
 #include "game/world/DataControlerShelves.h"
 #include "game/world/DataControllerBox.h"
@@ -58,7 +58,22 @@ class DataInGame : public engine::Component {
     // Goods carried unpaid when the game closed are paid for now: one credit of their sum.
     void LoadDataProductPurchased();
 
+    // The start step, after the hub's: prices, boxes, fixtures, garbage, reward crates.
+    void LoadDataPriceCurrent();
+    void LoadDataBox();
+    void LoadDataShelvesByJson();
+    void LoadDataShelves();
+    // The first-run floor: two starter cages, the first holding the capybara and the chihuahua.
+    void LoadDataShelvesStart();
+    void LoadDataGarbage();
+    void LoadDataBoxReward();
+
+    // A stored text that cannot be used is kept under this key (with the time it was set
+    // aside) so that nothing the player had is lost with it.
+    static std::string AsideKey(const std::string& key);
+
     void Awake() override;
+    void Start() override;
     void OnDestroy() override;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Layers.h"
 #include "engine/JsonRecord.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
@@ -10,9 +11,12 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/Tween.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/Utilities/Common/RandomExtension.h"
+#include "game/people/CheckOut.h"
 #include "game/people/NPC.h"
 #include "game/people/NPCCleaningStaff.h"
 #include "game/people/NPCGift.h"
@@ -25,6 +29,7 @@
 #include "game/ui/Tutorial.h"
 #include "game/ui/UIInGame.h"
 #include "game/ui/UIMoney.h"
+#include "game/ui/VFX.h"
 #include "game/ui/valiMoney.h"
 #include "game/world/Box.h"
 #include "game/world/DataInGame.h"
@@ -32,6 +37,7 @@
 #include "game/world/Goods.h"
 #include "game/world/Hand.h"
 #include "game/world/InforNewDay.h"
+#include "game/world/MobileInput/AimController.h"
 #include "game/world/MobileInput/CharacterControl.h"
 #include "game/world/MusicController.h"
 #include "game/world/PoolingObj.h"
@@ -402,8 +408,9 @@ void GameController::SpawnBox(int id, int idRw) {
     PlaySound(&MusicController::deliveryComplete);
     PoolingObj* pool = PoolingObj::ins;
     engine::GameObject* go = pool ? pool->GetBox(id) : nullptr;
-    if (!go) {
-        engine::Log::Warning("GameController: no box template " + std::to_string(id) + " to spawn");
+    Box* box = go ? go->GetComponent<Box>() : nullptr;
+    if (!box) {
+        engine::Log::Error("GameController: no box template " + std::to_string(id) + " to spawn; nothing delivered");
         return;
     }
     go->transform()->SetParent(transform());
@@ -412,45 +419,64 @@ void GameController::SpawnBox(int id, int idRw) {
                               ? engine::Vector3{engine::Random::Range(-8.8f, -7.8f), 2.5f, engine::Random::Range(-6.0f, -3.0f)}
                               : engine::Vector3{engine::Random::Range(-10.0f, -8.0f), 2.5f, engine::Random::Range(-2.0f, 2.0f)};
     go->transform()->SetPosition(pos);
-    Box* box = go->GetComponent<Box>();
-    if (!box) {
-        engine::Log::Warning("GameController: box template " + std::to_string(id) + " has no Box");
-        return;
+    go->transform()->SetRotation(engine::Quat::Identity());
+    if (auto* body = go->GetComponent<engine::Rigidbody>()) {
+        body->SetVelocity(engine::Vector3(0.0f));
+        body->SetAngularVelocity(engine::Vector3(0.0f));
     }
-    if (!box->dataBox) box->dataBox = std::make_shared<DataBox>();
+
+    // A pooled box may come back with the record of its last life, which may still sit in
+    // some list: this box gets a fresh one.
+    GoodsType type = box->dataBox ? box->dataBox->goodsType : GoodsType::Null;
+    box->dataBox = std::make_shared<DataBox>();
+    box->dataBox->goodsType = type;
     box->dataBox->indexBoxRW = idRw != 0 ? 1 : 0;
+    box->ActiveVfxBox(idRw != 0);
     box->dataBox->indexGoods = id;
-    box->dataBox->pos = go->transform()->position();
-    box->dataBox->rot = go->transform()->eulerAngles();
-    if (std::find(listBox.begin(), listBox.end(), engine::Ref<Box>(box)) == listBox.end()) listBox.emplace_back(box);
+    box->AddGoods();
+    box->SavePos_Rot();
     if (DataInGame* data = DataInGame::ins) {
         data->dataControllerBox.sumIndexBox += 1;
         box->dataBox->index = data->dataControllerBox.sumIndexBox;
         data->AddDataBox(box->dataBox);
     }
+    box->ResetOpenBox();
+
+    if (Tutorial* tut = TheTutorial()) {
+        if (tut->numberTut == 19) tut->SetTutorial();
+        if (tut->numberTut == 18) tut->isTutSpawnBox = true;
+    }
 }
 
 int GameController::IdSpawnGoods(GoodsType goodsType) {
-    int found = 0;
-    if (!PoolingObj::ins) return found;
-    const auto& list = PoolingObj::ins->listGoods;
-    for (int i = 0; i < int(list.size()); ++i) {
-        engine::GameObject* tmpl = list[std::size_t(i)].Get();
-        Goods* goods = tmpl ? tmpl->GetComponent<Goods>() : nullptr;
-        if (goods && goods->goodsType == goodsType) found = i;
+    int found = kNoTemplate;
+    if (PoolingObj::ins) {
+        const auto& list = PoolingObj::ins->listGoods;
+        for (int i = 0; i < int(list.size()); ++i) {
+            engine::GameObject* tmpl = list[std::size_t(i)].Get();
+            Goods* goods = tmpl ? tmpl->GetComponent<Goods>() : nullptr;
+            if (goods && goods->goodsType == goodsType) found = i;
+        }
     }
+    if (found == kNoTemplate)
+        engine::Log::Error(engine::Str("GameController: no goods template for goods type ", int(goodsType), " (",
+                                       GoodsTypeName(goodsType), ")"));
     return found;
 }
 
 int GameController::IdSpawnBox(GoodsType goodsType) {
-    int found = 0;
-    if (!PoolingObj::ins) return found;
-    const auto& list = PoolingObj::ins->listBoxPref;
-    for (int i = 0; i < int(list.size()); ++i) {
-        engine::GameObject* tmpl = list[std::size_t(i)].Get();
-        Box* box = tmpl ? tmpl->GetComponent<Box>() : nullptr;
-        if (box && box->dataBox && box->dataBox->goodsType == goodsType) found = i;
+    int found = kNoTemplate;
+    if (PoolingObj::ins) {
+        const auto& list = PoolingObj::ins->listBoxPref;
+        for (int i = 0; i < int(list.size()); ++i) {
+            engine::GameObject* tmpl = list[std::size_t(i)].Get();
+            Box* box = tmpl ? tmpl->GetComponent<Box>() : nullptr;
+            if (box && box->dataBox && box->dataBox->goodsType == goodsType) found = i;
+        }
     }
+    if (found == kNoTemplate)
+        engine::Log::Error(engine::Str("GameController: no box template for goods type ", int(goodsType), " (",
+                                       GoodsTypeName(goodsType), ")"));
     return found;
 }
 
@@ -520,6 +546,188 @@ void GameController::SpawnUIMoney(float money) {
     if (!tmpl || !hud || !hud->pointSpawnMoney) return;
     engine::GameObject* copy = engine::Instantiate(tmpl, hud->pointSpawnMoney.Get());
     if (auto* text = copy->GetComponent<UIMoney>()) text->SetMoney(money);
+}
+
+void GameController::SpawnShelves(int id) {
+    PoolingObj* pool = PoolingObj::ins;
+    engine::GameObject* go = pool ? pool->GetShelves(id) : nullptr;
+    Shelves* shelves = go ? go->GetComponent<Shelves>() : nullptr;
+    if (!shelves) {
+        engine::Log::Error("GameController: no fixture template " + std::to_string(id) + " to unpack");
+        return;
+    }
+    CharacterControl* player = CharacterControl::ins;
+    if (player) player->shelvesHold = shelves;
+    go->transform()->SetParent(transform());
+    go->SetActive(true);
+    float yaw = 0.0f;
+    if (player) {
+        AimController* aim = player->aimControl.Get();
+        yaw = (aim ? aim->transform() : player->transform())->localEulerAngles().y;
+    }
+    go->transform()->SetEulerAngles({0.0f, yaw - 90.0f, 0.0f});
+    shelves->EnableBoxTrigger(true);
+    shelves->EnableObstacle(false);
+
+    // A pooled fixture may still hold the record of its last life: this one starts a fresh one.
+    shelves->dataShelves = std::make_shared<DataShelves>();
+    shelves->dataShelves->indexShelves = id;
+    shelves->LoadDataShelves();
+    shelves->SavePos_Rot();
+    DataInGame* data = DataInGame::ins;
+    shelves->dataShelves->index = (data ? data->dataControlerShelves.sumIndexShelves : 0) + 1;
+    shelves->AddDataRack();
+    if (data) data->AddDataShelves(shelves->dataShelves);
+}
+
+void GameController::SpawnMoney(int id) {
+    PoolingObj* pool = PoolingObj::ins;
+    engine::GameObject* go = pool ? pool->GetMoney(id) : nullptr;
+    if (!go) {
+        engine::Log::Error("GameController: no cash template " + std::to_string(id));
+        return;
+    }
+    CheckOut* checkOut = CheckOut::ins;
+    auto pointOf = [&](const engine::Ref<engine::GameObject>& point) {
+        if (engine::GameObject* p = point.Get()) return p->transform()->position();
+        return checkOut ? checkOut->transform()->position() : transform()->position();
+    };
+    engine::Vector3 start = checkOut ? pointOf(checkOut->pointStartMoney) : pointOf({});
+    engine::Vector3 end = checkOut ? pointOf(checkOut->pointEndMoney) : pointOf({});
+
+    bool coin = id < 5;
+    PlaySound(coin ? &MusicController::coin : &MusicController::dollar);
+    engine::Transform* t = go->transform();
+    t->SetPosition(start);
+    t->SetEulerAngles({coin ? 90.0f : 0.0f, engine::Random::Range(0.0f, 180.0f), 0.0f});
+    t->SetParent(transform());
+    go->SetActive(true);
+    engine::Vector3 e = transform()->InverseTransformPoint(end);
+    float a = engine::Random::Range(0.0f, 0.2f);
+    float b = engine::Random::Range(0.0f, 0.2f);
+    engine::Tweens::KillTweensOf(t);
+    engine::Tweens::LocalMove(t, {e.x - a, t->localPosition().y, e.z - b}, 0.35f);
+    listMoney.emplace_back(go);
+}
+
+void GameController::ResetMoney(float x, float y, float z) {
+    for (auto& cash : listMoney) {
+        engine::GameObject* go = cash.Get();
+        if (!go) continue;
+        engine::Tweens::KillTweensOf(go->transform());
+        engine::Ref<engine::GameObject> ref(go);
+        engine::Tweens::Move(go->transform(), {x, y, z}, 0.2f).OnComplete([ref] {
+            if (auto* g = ref.Get()) g->SetActive(false);
+        });
+    }
+    listMoney.clear();
+}
+
+void GameController::SpawnVfx(int id, float x, float y, float z) {
+    PoolingObj* pool = PoolingObj::ins;
+    engine::GameObject* go = pool ? pool->GetVfx(id) : nullptr;
+    if (!go) {
+        engine::Log::Error("GameController: no effect template " + std::to_string(id));
+        return;
+    }
+    go->transform()->SetPosition({x, y + 0.2f, z});
+    go->SetActive(true);
+    VFX* vfx = go->GetComponent<VFX>();
+    if (!vfx) {
+        // Without its self-hide an effect would never go back to the pool.
+        engine::Log::Warning("GameController: effect template " + std::to_string(id) + " has no VFX; added");
+        vfx = go->AddComponent<VFX>();
+    }
+    vfx->ActiveObj();
+}
+
+namespace {
+
+void SpawnEmoji(const std::vector<engine::Ref<engine::GameObject>>& list, int id, engine::Vector3 at) {
+    engine::GameObject* tmpl = (id >= 0 && std::size_t(id) < list.size()) ? list[std::size_t(id)].Get() : nullptr;
+    if (!tmpl) {
+        engine::Log::Error("GameController: no emoji template " + std::to_string(id));
+        return;
+    }
+    engine::GameObject* emoji = engine::Instantiate(tmpl, at, engine::Quat::Identity());
+    engine::Destroy(emoji, 3.0f);
+}
+
+} // namespace
+
+void GameController::SpawnEmojiPet(int idHappy, float x, float y, float z) {
+    int id = idHappy < 70 ? 0 : engine::Random::Range(1, 3);
+    SpawnEmoji(listEmojiPet, id, {x, y, z});
+}
+
+void GameController::SpawnEmojiNpc(int id, float x, float y, float z) { SpawnEmoji(listEmojiPet, id, {x, y, z}); }
+
+void GameController::DestroyBox() {
+    PlaySound(&MusicController::throwBox);
+    CharacterControl* player = CharacterControl::ins;
+    Box* carried = player ? player->goodshold.Get() : nullptr;
+    engine::Transform* hand = player ? player->transform() : nullptr;
+    std::vector<engine::Ref<Box>> kept;
+    for (auto& ref : listBox) {
+        Box* box = ref.Get();
+        if (!box || !box->dataBox) continue;
+        // Every fixture box stays (the freezer's too: it is bought furniture, not packaging),
+        // and so does the box the player is carrying.
+        bool keep = IsFixtureType(box->dataBox->goodsType) || !box->IsEmpty() ||
+                    box == carried || (hand && box->transform()->IsChildOf(hand));
+        if (keep) {
+            kept.push_back(ref);
+            continue;
+        }
+        box->gameObject()->SetActive(false);
+        box->ResetData();
+    }
+    listBox = std::move(kept);
+    if (DataInGame* data = DataInGame::ins) {
+        auto& stored = data->dataControllerBox.dataBoxes;
+        stored.clear();
+        for (auto& ref : listBox) stored.push_back(ref->dataBox);
+        data->SaveDataBox();
+    }
+}
+
+std::vector<GoodsType> GameController::ListAvailableGoods() const {
+    std::vector<GoodsType> types;
+    for (const auto& ref : listRack) {
+        const Rack* rack = ref.Get();
+        if (!rack || rack->IsEmpty()) continue;
+        GoodsType type = rack->dataRack->goodsType;
+        if (std::find(types.begin(), types.end(), type) == types.end()) types.push_back(type);
+    }
+    return types;
+}
+
+void GameController::EnableRackInShelves(bool isCheck) {
+    const char* layerName = isCheck ? "Shootable" : "Ignore Raycast";
+    int layer = engine::Layers::NameToLayer(layerName);
+    if (layer < 0) {
+        engine::Log::Warning(engine::Str("GameController: no layer \"", layerName, "\"; fixtures left as they are"));
+        return;
+    }
+    for (auto& ref : listShelves)
+        if (Shelves* shelves = ref.Get()) shelves->gameObject()->SetLayer(layer);
+}
+
+void GameController::ChangeColor(const std::vector<engine::Ref<engine::Renderer>>& renderers,
+                                 const std::vector<engine::Material>& materials) {
+    if (materials.empty()) return;
+    for (const auto& ref : renderers)
+        if (engine::Renderer* r = ref.Get()) r->material = materials.front(); // one material slot each
+}
+
+bool GameController::CheckGoodsInRack(const Shelves* shelves) {
+    return shelves && shelves->CheckProductsOnTheShelves();
+}
+
+int GameController::IdShelves() const {
+    for (int i = 0; i < int(listShelves.size()); ++i)
+        if (CheckGoodsInRack(listShelves[std::size_t(i)].Get())) return i;
+    return 0;
 }
 
 } // namespace Tovanix

@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "engine/Renderer.h"
 #include "game/ui/DataEndDay.h"
 #include "game/world/DataPriceGoods.h"
 #include "game/world/GoodsType.h"
@@ -133,12 +134,41 @@ class GameController : public engine::Component {
 
     // A customer (isCheck) or pedestrian of body template `id`; idNpcVip 1 for the VIP guest.
     void SpawnNPC(int idNpcVip, int id, bool isCheck);
-    // A box of template `id` falls into the world; idRw != 0 makes it an ad box.
+    // A box of template `id` falls into the world, filled and recorded; idRw != 0 makes it an
+    // ad box in the reward area.
     void SpawnBox(int id, int idRw);
-    // The last box template holding `goodsType`; 0 when none does.
+    // What the template lookups give for a goods type no template serves.
+    static constexpr int kNoTemplate = -1;
+    // The last box template holding `goodsType`; kNoTemplate (logged) when none does.
     static int IdSpawnBox(GoodsType goodsType);
-    // The last goods template of `goodsType`; 0 when none is.
+    // The last goods template of `goodsType`; kNoTemplate (logged) when none is.
     static int IdSpawnGoods(GoodsType goodsType);
+    // A fixture of template `id` becomes the player's carried fixture, recorded and saved; it
+    // joins listShelves only when put down.
+    void SpawnShelves(int id);
+    // A cash object of template `id` (below 5 a coin) slides onto the counter.
+    void SpawnMoney(int id);
+    // The counter's cash slides to the point and goes back to the pool.
+    void ResetMoney(float x, float y, float z);
+    // An effect of template `id` at the point; it hides itself after 4 s.
+    void SpawnVfx(int id, float x, float y, float z);
+    // A mood emoji over a pet (sad below 70) or emoji `id` over a customer, gone after 3 s.
+    void SpawnEmojiPet(int idHappy, float x, float y, float z);
+    void SpawnEmojiNpc(int id, float x, float y, float z);
+    // Disposes of the emptied goods boxes; fixture boxes, boxes with goods left and the box in
+    // the player's hand stay.
+    void DestroyBox();
+    // The goods types on the racks, in rack order, each once.
+    std::vector<GoodsType> ListAvailableGoods() const;
+    // Fixtures on the aim's layer ("Shootable") or out of it ("Ignore Raycast").
+    void EnableRackInShelves(bool isCheck);
+    // Each renderer's material slots take the list's elements in order.
+    static void ChangeColor(const std::vector<engine::Ref<engine::Renderer>>& renderers,
+                            const std::vector<engine::Material>& materials);
+    // Nothing in the game asks these: the first standing fixture with goods on it (0 when
+    // none), and whether a fixture holds any goods.
+    int IdShelves() const;
+    static bool CheckGoodsInRack(const Shelves* shelves);
     // Fewer than 2 stored boxes are ad boxes.
     bool CheckShowBoxRW() const;
     // A pile at a random floor point (the 08:00 and 16:00 garbage).

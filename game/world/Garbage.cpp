@@ -11,4 +11,11 @@ void Garbage::SaveData() {
     dataGarbage->rot = transform()->eulerAngles();
 }
 
+void Garbage::LoadData() {
+    if (!dataGarbage) return;
+    idGarbage = dataGarbage->idGarbage;
+    transform()->SetPosition(dataGarbage->pos);
+    transform()->SetEulerAngles(dataGarbage->rot);
+}
+
 } // namespace Tovanix

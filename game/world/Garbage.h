@@ -22,6 +22,8 @@ class Garbage : public engine::Component {
 
     // Copies template index, position and Euler angles into the record.
     void SaveData();
+    // A loaded pile takes its place and turn from its record.
+    void LoadData();
 };
 
 } // namespace Tovanix

@@ -16,6 +16,7 @@
 #include "game/people/StoreEmployee.h"
 #include "game/services/AdsController.h"
 #include "game/services/GameProgressEvents.h"
+#include "game/world/BoxReward.h"
 #include "game/ui/PanelEndDay.h"
 #include "game/ui/PanelHireCashier.h"
 #include "game/ui/PanelWelcomePack.h"
@@ -231,11 +232,12 @@ void InforNewDay::SpawnBoxReward() {
             return;
         }
         engine::Vector3 pos{engine::Random::Range(-10.0f, -9.5f), -0.2f, engine::Random::Range(-6.5f, -4.0f)};
-        engine::Instantiate(tmpl, pos, engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+        engine::GameObject* crate = engine::Instantiate(tmpl, pos, engine::Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
         DataBoxReward record;
         record.id = int(data->listDataBoxReward.dataBoxRewards.size()) + 1;
         record.idADS = 1;
         record.pos = pos;
+        if (auto* reward = crate ? crate->GetComponent<BoxReward>() : nullptr) reward->dataBoxReward = record;
         data->AddDataBoxReward(record);
     } else if (gc->CheckShowBoxRW()) {
         GoodsType type = PanelShop::ins ? PanelShop::ins->SelectGoodsType() : GoodsType::Null;

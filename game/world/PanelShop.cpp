@@ -1,14 +1,134 @@
 #include "game/world/PanelShop.h"
 
+#include "engine/JsonRecord.h"
 #include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
 #include "game/Utilities/Common/RandomExtension.h"
+#include "game/ui/Tutorial.h"
+#include "game/ui/UIInGame.h"
+#include "game/world/BtnPageInShop.h"
+#include "game/world/Btn_Licenses.h"
+#include "game/world/GameController.h"
+#include "game/world/Licenses_Expansion_Store.h"
+#include "game/world/MobileInput/CharacterControl.h"
+#include "game/world/Product_Pets_Furniture.h"
+#include "game/world/SlotsItems.h"
+
+#include <algorithm>
 
 namespace Tovanix {
+
+namespace {
+
+Tutorial* Tut() { return UIInGame::ins ? UIInGame::ins->tutorial.Get() : nullptr; }
+int TutStep() {
+    Tutorial* t = Tut();
+    return t ? t->numberTut : 0;
+}
+
+template <class T>
+void Append(std::vector<T>& to, const std::vector<T>& from) {
+    to.insert(to.end(), from.begin(), from.end());
+}
+
+} // namespace
 
 void PanelShop::Awake() { ins = this; }
 
 void PanelShop::OnDestroy() {
     if (ins == this) ins = nullptr;
+}
+
+void PanelShop::Start() {
+    timeConfigMoneyIAP = startTimeConfigMoney = kFreeRewardCooldown;
+    timeConfigEnergyIAP = startTimeConfigEnergy = kFreeRewardCooldown;
+    engine::Ref<PanelShop> self(this);
+    if (auto* b = btnExit.Get())
+        b->onClick().AddListener([self] {
+            if (auto* s = self.Get()) s->OnClickExit();
+        });
+    LoadDataGoodsProduct();
+    if (Product_Pets_Furniture* p = product.Get()) p->LoadDataSlotItems(p->listGoodsTypesFurniture, p->page_Furniture.Get());
+}
+
+void PanelShop::LoadDataGoodsProduct() {
+    const std::string text = engine::PlayerPrefs::GetString(kSaveKey, "");
+    if (text.empty()) {
+        // First start: the two starter rows, whatever their kinds.
+        if (Licenses_Expansion_Store* tab = licenses.Get()) {
+            auto& rows = tab->listBtnlicenses;
+            if (rows.size() > 0 && rows[0]) Append(dataSaveGoodsInLicenses.listLicensesProduct, rows[0]->listGoodsTypesProduct);
+            if (rows.size() > 1 && rows[1]) Append(dataSaveGoodsInLicenses.listLicensesPet, rows[1]->listGoodsTypesProduct);
+        }
+        SpawnPet_Product();
+        // The starter tiles must be orderable from the first start on, not only after a restart.
+        UpdateUnlockSlotGoods();
+        SaveDataGoodsProduct();
+        return;
+    }
+    DataSaveGoodsInLicenses parsed;
+    if (engine::JsonUtility::FromJson(text, parsed)) {
+        dataSaveGoodsInLicenses = std::move(parsed);
+    } else {
+        engine::Log::Warning("PanelShop: the saved orderable goods cannot be read; rebuilding them from the owned licences");
+        RebuildFromOwnedLicenses();
+        SaveDataGoodsProduct();
+    }
+    SpawnPet_Product();
+    UpdateUnlockSlotGoods();
+}
+
+void PanelShop::RebuildFromOwnedLicenses() {
+    dataSaveGoodsInLicenses = {};
+    Licenses_Expansion_Store* tab = licenses.Get();
+    if (!tab) return;
+    for (auto& r : tab->listBtnlicenses) {
+        Btn_Licenses* row = r.Get();
+        if (!row || !row->IsOwned()) continue;
+        Append(row->typeLicenses == TypeLicenses::PetLicenses ? dataSaveGoodsInLicenses.listLicensesPet
+                                                              : dataSaveGoodsInLicenses.listLicensesProduct,
+               row->listGoodsTypesProduct);
+    }
+}
+
+void PanelShop::SpawnPet_Product() {
+    if (Licenses_Expansion_Store* tab = licenses.Get())
+        for (auto& r : tab->listBtnlicenses)
+            if (Btn_Licenses* row = r.Get())
+                Append(row->typeLicenses == TypeLicenses::Licenses ? listLicenses : listPetLicenses, row->listGoodsTypesProduct);
+    Product_Pets_Furniture* p = product.Get();
+    if (!p) {
+        if (!listLicenses.empty() || !listPetLicenses.empty())
+            engine::Log::Warning("PanelShop: no catalogue pages to put the tiles on");
+        return;
+    }
+    auto spawn = [&](const std::vector<GoodsType>& types, engine::Transform* parent) {
+        for (GoodsType type : types) {
+            SlotsItems* tile = p->MakeSlot(type, parent);
+            if (!tile) continue;
+            tile->product = p;
+            tile->LockBtn();
+        }
+    };
+    spawn(listLicenses, p->page_Product.Get());
+    spawn(listPetLicenses, p->page_Pet.Get());
+}
+
+void PanelShop::UpdateUnlockSlotGoods() {
+    Product_Pets_Furniture* p = product.Get();
+    if (!p) return;
+    auto unlock = [&](const std::vector<GoodsType>& types) {
+        for (GoodsType type : types)
+            for (auto& t : p->listSlotsItems)
+                if (SlotsItems* tile = t.Get(); tile && tile->goodsType == type) tile->UnlockBtn();
+    };
+    unlock(dataSaveGoodsInLicenses.listLicensesProduct);
+    unlock(dataSaveGoodsInLicenses.listLicensesPet);
+}
+
+void PanelShop::SaveDataGoodsProduct() {
+    engine::PlayerPrefs::SetString(kSaveKey, engine::JsonUtility::ToJson(dataSaveGoodsInLicenses, true));
+    engine::PlayerPrefs::Save();
 }
 
 GoodsType PanelShop::SelectGoodsType() const {
@@ -19,6 +139,63 @@ GoodsType PanelShop::SelectGoodsType() const {
     std::vector<GoodsType> pick = listLicensesProduct;
     Utilities::Common::RandomExtension::Shuffle(pick);
     return pick.front();
+}
+
+void PanelShop::OnClickBtnPage(int id) {
+    for (int i = 0; i < int(listBtnPageInShops.size()); ++i) {
+        BtnPageInShop* tab = listBtnPageInShops[std::size_t(i)].Get();
+        engine::GameObject* page = i < int(listPageObj.size()) ? listPageObj[std::size_t(i)].Get() : nullptr;
+        engine::Image* face = tab && tab->btn ? tab->btn->image() : nullptr;
+        if (i == id) {
+            if (face) face->SetRaycastTarget(false);
+            if (tab && tab->imgSelect) tab->imgSelect->gameObject()->SetActive(true);
+            if (page) page->SetActive(true);
+            Tutorial* tut = Tut();
+            if (id == 0 && tut) {
+                if (tut->numberTut == 36) tut->SetTutorialLicenses();
+                if (tut->numberTut == 15) tut->SetTutorial();
+            }
+            if (id == 1) {
+                if (tut && tut->numberTut == 34) tut->SetTutorialLicenses();
+                if (Licenses_Expansion_Store* tabLicenses = licenses.Get()) {
+                    tabLicenses->CheckUnlock();
+                    tabLicenses->OnClickBtnLicenses();
+                }
+            }
+        } else {
+            if (face) face->SetRaycastTarget(true);
+            if (tab && tab->imgSelect) tab->imgSelect->gameObject()->SetActive(false);
+            if (page) page->SetActive(false);
+        }
+    }
+}
+
+void PanelShop::EnableLicenses() {
+    const int step = TutStep();
+    if (listBtnPageInShops.size() > 1)
+        if (BtnPageInShop* tab = listBtnPageInShops[1].Get(); tab && tab->btn) tab->btn->SetInteractable(step <= 0 || step > 30);
+}
+
+void PanelShop::OnClickExit() {
+    GameController* gc = GameController::ins;
+    if (gc && gc->camShop) gc->camShop->SetActive(false);
+    UIInGame* hud = UIInGame::ins;
+    if (hud) hud->ActiveUIControll(true);
+    if (Tutorial* tut = Tut(); tut && (tut->numberTut == 28 || tut->numberTut == 18)) tut->SetTutorial();
+    if (hud && hud->btnShop) hud->btnShop->gameObject()->SetActive(true);
+    if (CharacterControl::ins) CharacterControl::ins->isClickUI = false;
+    if (auto* window = objPanelShop.Get()) window->SetActive(false);
+    GameController::HideBannerAd();
+}
+
+void PanelShop::UnlockBtnPet() {
+    Product_Pets_Furniture* p = product.Get();
+    if (!p) return;
+    for (auto& t : p->listSlotsItems) {
+        SlotsItems* tile = t.Get();
+        if (tile && std::find(listGoodsTypesPet.begin(), listGoodsTypesPet.end(), tile->goodsType) != listGoodsTypesPet.end())
+            tile->UnlockBtn();
+    }
 }
 
 } // namespace Tovanix

@@ -147,7 +147,8 @@ TEST_F(DayClock, NewDayStartsTheNextDayStoppedAtSixAndIsOnDisk) {
     EXPECT_EQ(engine::PlayerPrefs::GetInt("SaveX2Speed", -1), 0);
     EXPECT_EQ(engine::PlayerPrefs::GetInt("SaveX2Customer", -1), 0);
     EXPECT_FLOAT_EQ(day().timeConfig, 5.0f);
-    EXPECT_EQ(gc().numberNPCMax, 4);
+    // The piles still on the floor keep their reduction of the cap.
+    EXPECT_EQ(gc().numberNPCMax, 4 - int(gc().listGarbage.size()));
     EXPECT_EQ(gc().dataEndDay.income, 0.0f);
     EXPECT_EQ(day().txtTimeCurrent->text(), "06:00 AM");
 }

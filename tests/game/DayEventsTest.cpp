@@ -100,8 +100,17 @@ TEST_F(DayEvents, VipGuestWaitsForTheDrawnHourAndComesOnce) {
     EXPECT_FALSE(day().isVIPGuest);
     RunUntil(hour + 30.0f);
     EXPECT_TRUE(day().isVIPGuest);
-    RunUntil(75600.0f);
     EXPECT_EQ(ActiveVipGuests(), 1);
+    // Once only: no second guest arrives for the rest of the day, whether or not the first left.
+    int arrivals = 0;
+    bool present = true;
+    while (day().currentTime < 75600.0f && day().isNewDay) {
+        h.Frames(1);
+        bool now = ActiveVipGuests() > 0;
+        if (now && !present) ++arrivals;
+        present = now;
+    }
+    EXPECT_EQ(arrivals, 0);
 }
 
 TEST_F(DayEvents, VipHourIsDrawnFromNineToSeventeen) {

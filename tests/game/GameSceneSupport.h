@@ -201,6 +201,8 @@ public:
             this);
         clock = std::make_shared<engine::FixedClock>(*engine::DateTime::FromCivil(2024, 6, 15, 10, 0), 0);
         engine::WallClock::SetSource(clock);
+        // Not a first run: the starter floor (and its box) would only add noise to these tests.
+        engine::PlayerPrefs::SetString("SaveDataShelves", R"({"sumIndexShelves": 0, "dataShelves": []})");
     }
     ~GameSceneTest() {
         ExtraBuilder() = nullptr;

@@ -1,0 +1,163 @@
+#include "game/world/MobileInput/DesktopKeys.h"
+
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "game/ui/UIInGame.h"
+#include "game/world/MobileInput/FixedTouchField.h"
+#include "game/world/MobileInput/FloatingJoystick.h"
+
+using engine::KeyCode;
+using Tovanix::UIInGame;
+
+namespace {
+
+bool CentreOf(const engine::RectTransform* rt, engine::Vector2 normalizedOffset, engine::Vector2* out) {
+    engine::Rect r = rt->rect();
+    engine::Vector2 local = r.min() + r.size() * (engine::Vector2(0.5f) + normalizedOffset * 0.5f);
+    return rt->LocalPointToScreenPoint(local, out);
+}
+
+bool Over(engine::Vector2 point, engine::GameObject* element) {
+    engine::GameObject* hit = engine::EventSystem::current().Raycast(point).gameObject.Get();
+    return hit && hit->transform()->IsChildOf(element->transform());
+}
+
+} // namespace
+
+bool DesktopKeys::Reaches(engine::GameObject* element, engine::Vector2* centre) {
+    if (!element || !element->activeInHierarchy()) return false;
+    engine::RectTransform* rt = engine::RectTransform::Of(element);
+    if (!rt || !CentreOf(rt, engine::Vector2(0.0f), centre)) return false;
+    return Over(*centre, element);
+}
+
+std::vector<DesktopKeys::Binding>& DesktopKeys::Bindings() {
+    if (!bindings_.empty()) return bindings_;
+    int pointer = kFirstButtonPointer;
+    auto bind = [&](KeyCode key, KeyCode alternative, engine::Ref<engine::Button> UIInGame::*button) {
+        bindings_.push_back({key, alternative, button, pointer--, {}});
+    };
+    bind(KeyCode::E, KeyCode::None, &UIInGame::btnPickUp);
+    bind(KeyCode::F, KeyCode::None, &UIInGame::btnPlace);
+    bind(KeyCode::G, KeyCode::None, &UIInGame::btnThrow);
+    bind(KeyCode::R, KeyCode::None, &UIInGame::btnOpenBox);
+    bind(KeyCode::Z, KeyCode::None, &UIInGame::btnRotateLeft);
+    bind(KeyCode::X, KeyCode::None, &UIInGame::btnRotateRight);
+    bind(KeyCode::Return, KeyCode::KeypadEnter, &UIInGame::btnPlaceShelves);
+    bind(KeyCode::Backspace, KeyCode::None, &UIInGame::btnCanelShelves);
+    bind(KeyCode::Tab, KeyCode::None, &UIInGame::btnShop);
+    bind(KeyCode::Escape, KeyCode::None, &UIInGame::btnSetting);
+    return bindings_;
+}
+
+void DesktopKeys::Update() {
+    UpdateButtons();
+    UpdateStick();
+    UpdateLook();
+}
+
+void DesktopKeys::OnDisable() {
+    engine::EventSystem& es = engine::EventSystem::current();
+    for (Binding& b : bindings_)
+        if (b.pressed) {
+            es.PointerCancel(b.pointer);
+            b.pressed = nullptr;
+        }
+    if (stickDown_) es.PointerCancel(kStickPointer);
+    if (lookDown_) es.PointerCancel(kLookPointer);
+    stickDown_ = false;
+    lookDown_ = false;
+}
+
+void DesktopKeys::UpdateButtons() {
+    UIInGame* h = hud.Get();
+    if (!h) return;
+    engine::EventSystem& es = engine::EventSystem::current();
+    for (Binding& b : Bindings()) {
+        bool held = engine::Input::GetKey(b.key) || (b.alternative != KeyCode::None && engine::Input::GetKey(b.alternative));
+        if (b.pressed) {
+            engine::GameObject* target = b.pressed.Get();
+            if (!held) {
+                if (const engine::PointerEventData* d = es.pointer(b.pointer)) es.PointerUp(b.pointer, d->position);
+                b.pressed = nullptr;
+            } else if (!target || !target->activeInHierarchy()) {
+                // The control went away under the key: a finger would have lost it too.
+                es.PointerCancel(b.pointer);
+                b.pressed = nullptr;
+            }
+            continue;
+        }
+        bool down = engine::Input::GetKeyDown(b.key) ||
+                    (b.alternative != KeyCode::None && engine::Input::GetKeyDown(b.alternative));
+        if (!down) continue;
+        engine::Button* button = (h->*(b.button)).Get();
+        engine::Vector2 centre;
+        if (!button || !Reaches(button->gameObject(), &centre)) continue;
+        es.PointerDown(b.pointer, centre);
+        b.pressed = button->gameObject();
+    }
+}
+
+engine::Vector2 DesktopKeys::KeyDirection() {
+    using engine::Input;
+    engine::Vector2 d(0.0f);
+    if (Input::GetKey(KeyCode::W) || Input::GetKey(KeyCode::UpArrow)) d.y += 1.0f;
+    if (Input::GetKey(KeyCode::S) || Input::GetKey(KeyCode::DownArrow)) d.y -= 1.0f;
+    if (Input::GetKey(KeyCode::D) || Input::GetKey(KeyCode::RightArrow)) d.x += 1.0f;
+    if (Input::GetKey(KeyCode::A) || Input::GetKey(KeyCode::LeftArrow)) d.x -= 1.0f;
+    float m = glm::length(d);
+    return m > 0.0f ? d / m : d;
+}
+
+void DesktopKeys::UpdateStick() {
+    engine::EventSystem& es = engine::EventSystem::current();
+    FloatingJoystick* stick = joystick.Get();
+    engine::RectTransform* bg = stick ? stick->background.Get() : nullptr;
+    engine::Vector2 dir = KeyDirection();
+
+    if (stickDown_ && (!stick || !stick->isActiveAndEnabled())) {
+        es.PointerCancel(kStickPointer);
+        stickDown_ = false;
+    }
+    if (dir == engine::Vector2(0.0f)) {
+        if (stickDown_) es.PointerUp(kStickPointer, stickCentre_);
+        stickDown_ = false;
+        return;
+    }
+    if (!bg) return;
+    if (!stickDown_) {
+        engine::Vector2 centre;
+        if (!CentreOf(bg, engine::Vector2(0.0f), &centre) || !Over(centre, stick->gameObject())) return;
+        es.PointerDown(kStickPointer, centre);
+        stickDown_ = true;
+        stickCentre_ = centre;
+        stickDirection_ = engine::Vector2(0.0f);
+    }
+    if (dir == stickDirection_) return;
+    engine::Vector2 edge;
+    if (!CentreOf(bg, dir, &edge)) return;
+    es.PointerMove(kStickPointer, edge);
+    stickDirection_ = dir;
+}
+
+void DesktopKeys::UpdateLook() {
+    engine::EventSystem& es = engine::EventSystem::current();
+    FixedTouchField* field = lookField.Get();
+    engine::Vector3 m = engine::Input::mousePosition();
+    engine::Vector2 mouse(m.x, m.y);
+    bool held = engine::Input::GetMouseButton(1);
+
+    if (lookDown_ && (!held || !field || !field->isActiveAndEnabled())) {
+        if (held) es.PointerCancel(kLookPointer);
+        else es.PointerUp(kLookPointer, mouse);
+        lookDown_ = false;
+        return;
+    }
+    if (lookDown_ || !held || !engine::Input::GetMouseButtonDown(1) || !field) return;
+    if (!field->gameObject()->activeInHierarchy() || !Over(mouse, field->gameObject())) return;
+    es.PointerDown(kLookPointer, mouse, engine::PointerButton::Right);
+    lookDown_ = true;
+}

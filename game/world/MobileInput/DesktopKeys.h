@@ -1,0 +1,76 @@
+#pragma once
+// Keyboard and mouse for the desktop build. Every key works an on-screen control through the UI
+// event system, at the control's centre, exactly as a finger would: a hidden control, or one
+// covered by a panel, takes nothing, and the tutorial's hooks on those controls run as usual.
+//
+//   W A S D / arrows   the movement stick (pushed fully in that direction; two keys diagonally)
+//   right mouse held   the look field, following the mouse (only where the field is uncovered)
+//   E                  pick up (held: the long press that lifts a fixture)
+//   F                  place (held: one unit at once, then every 0.15 s)
+//   G                  throw the carried box
+//   R                  open the carried box
+//   Z / X              rotate the carried fixture left / right
+//   Enter              put the carried fixture down
+//   Backspace          cancel moving the fixture
+//   Tab                the catalogue (the HUD shop button)
+//   Esc                settings
+//
+// A key presses on its down and releases on its up, so a click lands on the release.
+#include "engine/Component.h"
+#include "engine/Input.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+#include <vector>
+
+namespace engine {
+class Button;
+class GameObject;
+} // namespace engine
+
+namespace Tovanix {
+class UIInGame;
+}
+
+class FloatingJoystick;
+class FixedTouchField;
+
+class DesktopKeys : public engine::Component {
+    ENGINE_COMPONENT(DesktopKeys)
+
+    // Pointer ids of the keys: apart from the mouse (-1), touches (0 and up) and test fingers.
+    static constexpr int kStickPointer = -100;
+    static constexpr int kLookPointer = -101;
+    static constexpr int kFirstButtonPointer = -102;
+
+    engine::Ref<Tovanix::UIInGame> hud;
+    engine::Ref<FloatingJoystick> joystick;
+    engine::Ref<FixedTouchField> lookField;
+
+    // True when a tap at the element's centre reaches it (it is shown and nothing covers it).
+    static bool Reaches(engine::GameObject* element, engine::Vector2* centre);
+
+    void Update() override;
+    void OnDisable() override;
+
+private:
+    struct Binding {
+        engine::KeyCode key;
+        engine::KeyCode alternative;
+        engine::Ref<engine::Button> Tovanix::UIInGame::*button;
+        int pointer;
+        engine::Ref<engine::GameObject> pressed; // what the key holds down, null when up
+    };
+
+    std::vector<Binding>& Bindings();
+    void UpdateButtons();
+    void UpdateStick();
+    void UpdateLook();
+    static engine::Vector2 KeyDirection();
+
+    std::vector<Binding> bindings_;
+    bool stickDown_ = false;
+    engine::Vector2 stickCentre_{0.0f};
+    engine::Vector2 stickDirection_{0.0f};
+    bool lookDown_ = false;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// The pooled world objects of the game scene made in code: a box per goods type of the
+// catalogue, a goods object per type that can stand on a rack, the counter's cash, the effects
+// and the emojis. Plain coloured primitives; every template is appended to its list.
+class PoolingObj;
+
+namespace Tovanix {
+class DataPriceGoods;
+class GameController;
+} // namespace Tovanix
+
+namespace scenes {
+
+// One box per catalogue row (fixtures too), in catalogue order, with one slot point per unit of
+// the row's pack size, laid out in rows inside the box. Appended to pool.listBoxPref.
+void BuildBoxTemplates(PoolingObj& pool, const Tovanix::DataPriceGoods& catalogue);
+// One goods object per catalogue row that can lie on a rack (goods and pets), child 0 its model.
+// Appended to pool.listGoods.
+void BuildGoodsTemplates(PoolingObj& pool, const Tovanix::DataPriceGoods& catalogue);
+// Five coins (0 to 4) and six notes (5 to 10), appended to pool.listMoney.
+void BuildCashTemplates(PoolingObj& pool);
+// The effect of a cleaned pile, appended to pool.listVFX.
+void BuildVfxTemplates(PoolingObj& pool);
+// Cash and effects.
+void BuildExtraTemplates(PoolingObj& pool);
+// The emojis: 0 sad, 1 and 2 happy. Appended to gc.listEmojiPet.
+void BuildEmojiTemplates(Tovanix::GameController& gc);
+
+} // namespace scenes

@@ -1,0 +1,178 @@
+// The first loop of the game in the real store, played only through the on-screen controls and
+// the aim ray: order a shelf and a box of goods at the terminal, wait for them, unpack and place
+// the shelf, carry the goods box to it, fill a rack, then restart and find it all where it was.
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiTest.h"
+#include "game/ui/UIInGame.h"
+#include "game/world/Box.h"
+#include "game/world/DataInGame.h"
+#include "game/world/GameController.h"
+#include "game/world/MobileInput/AimController.h"
+#include "game/world/MobileInput/CharacterControl.h"
+#include "game/world/Rack.h"
+#include "game/world/Shelves.h"
+#include "tests/game/StoreSceneSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace Tovanix;
+using engine::UiTest;
+using engine::Vector3;
+
+constexpr GoodsType kGoods = GoodsType::Chicken_Pate; // a starter product for dry racks
+
+class FirstLoop : public gametest::RealStoreTest {
+protected:
+    FirstLoop() {
+        // The tutorial is behind us: every feature is open.
+        engine::PlayerPrefs::SetInt("Tutorials", 1);
+        engine::PlayerPrefs::SetInt("SaveNumberTut", 0);
+    }
+
+    static GameController& gc() { return *GameController::ins; }
+    static UIInGame& hud() { return *UIInGame::ins; }
+    static CharacterControl& player() { return *CharacterControl::ins; }
+
+    static std::string PathOf(const engine::GameObject* go) {
+        std::string path = go->name();
+        for (auto* t = go->transform()->parent(); t; t = t->parent()) path = t->gameObject()->name() + "/" + path;
+        return path;
+    }
+    static std::string PathOf(const engine::Component* c) { return PathOf(c->gameObject()); }
+
+    void Click(const std::string& path) {
+        ASSERT_TRUE(UiTest::Click(path)) << path << ": " << UiTest::lastRefusal();
+        h.Frames(2);
+    }
+
+    // The player stands at `feet` and looks straight at `target`.
+    void StandAndLookAt(Vector3 feet, Vector3 target) {
+        player().transform()->SetPosition(feet);
+        h.Frames(2); // the body settles where it was put
+        AimController* aim = player().aimControl.Get();
+        Vector3 eye = aim->transform()->position();
+        Vector3 d = target - eye;
+        float yaw = std::atan2(d.x, d.z) * engine::Mathf::Rad2Deg;
+        float pitch = -std::atan2(d.y, std::hypot(d.x, d.z)) * engine::Mathf::Rad2Deg;
+        aim->currentRotation = engine::Vector2(pitch, yaw);
+        aim->LookAxis = engine::Vector2(0.0f);
+        aim->transform()->SetLocalRotation(engine::Quat::Euler(pitch, yaw, 0.0f));
+        h.Frames(3); // the aim ray picks its target
+    }
+
+    Box* BoxOf(GoodsType type) const {
+        for (const auto& b : gc().listBox)
+            if (b && b->dataBox->goodsType == type) return b.Get();
+        return nullptr;
+    }
+
+    // Walk up to a box lying outside and pick it up.
+    void PickUpBox(Box* box) {
+        Vector3 at = box->transform()->position();
+        StandAndLookAt({at.x + 1.4f, -0.2f, at.z}, at);
+        ASSERT_EQ(player().goodsPickUp.Get(), box->gameObject()) << "the aim ray is on the box";
+        Click(PathOf(hud().btnPickUp.Get()));
+        ASSERT_EQ(player().goodshold.Get(), box);
+    }
+};
+
+TEST_F(FirstLoop, OrderUnpackStockAndFindItAllAfterARestart) {
+    Start();
+    const float money = gc().moneyCurrent;
+    const std::size_t boxesBefore = gc().listBox.size();
+    const std::size_t fixturesBefore = gc().listShelves.size();
+    const float shelfPrice = gc().dataPriceGoods->Find(GoodsType::SingleDryRack)->importPrice;
+    const float goodsPrice = gc().dataPriceGoods->Find(kGoods)->importPrice;
+
+    // Order at the terminal: one single dry rack and one box of goods.
+    Click(PathOf(hud().btnShop.Get()));
+    h.Seconds(0.5);
+    const std::string page = "HUD/PanelShop/Window/PageShop/";
+    Click(page + "Categories/BtnFurniture");
+    Click(page + "PageFurniture/Content/Slot_SingleDryRack/BtnPrice");
+    Click(page + "Categories/BtnProducts");
+    Click(page + "PageProduct/Content/Slot_" + std::string(GoodsTypeName(kGoods)) + "/BtnPrice");
+    Click(page + "Cart/BtnBuy");
+    EXPECT_NEAR(gc().moneyCurrent, money - shelfPrice - goodsPrice, 0.01f);
+    Click("HUD/PanelShop/Window/Tabs/BtnExit");
+    EXPECT_FALSE(player().isClickUI);
+
+    // Both arrive in the delivery area, one after the other.
+    float wait = gc().dataPriceGoods->Find(GoodsType::SingleDryRack)->deliveryTime +
+                 gc().dataPriceGoods->Find(kGoods)->deliveryTime;
+    h.Seconds(double(wait) + 3.0);
+    ASSERT_EQ(gc().listBox.size(), boxesBefore + 2);
+    Box* shelfBox = BoxOf(GoodsType::SingleDryRack);
+    Box* goodsBox = BoxOf(kGoods);
+    ASSERT_NE(shelfBox, nullptr);
+    ASSERT_NE(goodsBox, nullptr);
+    for (Box* b : {shelfBox, goodsBox}) {
+        Vector3 p = b->transform()->position();
+        EXPECT_TRUE(p.x >= -10.5f && p.x <= -7.5f && p.z >= -2.5f && p.z <= 2.5f) << p.x << ", " << p.z;
+    }
+
+    // Unpack the shelf: it comes out in the hands and goes down by the back wall.
+    PickUpBox(shelfBox);
+    Click(PathOf(hud().btnOpenBox.Get()));
+    ASSERT_TRUE(player().isShelvesHold);
+    Shelves* shelf = player().shelvesHold.Get();
+    ASSERT_NE(shelf, nullptr);
+    StandAndLookAt({2.0f, -0.15f, 1.0f}, {2.0f, 1.45f, 6.0f});
+    h.Frames(20); // the placement test runs on the physics steps
+    ASSERT_TRUE(player().isCanShelvesPlace) << "the spot by the back wall is free floor";
+    Click(PathOf(hud().btnPlaceShelves.Get()));
+    EXPECT_FALSE(player().isShelvesHold);
+    ASSERT_EQ(gc().listShelves.size(), fixturesBefore + 1);
+    const Vector3 shelfAt = shelf->transform()->position();
+
+    // Carry the goods to the new shelf, open the box and hold the place button over a rack.
+    PickUpBox(goodsBox);
+    Click(PathOf(hud().btnOpenBox.Get()));
+    Rack* rack = shelf->listRack[1].Get();
+    auto* rackCol = rack->GetComponent<engine::BoxCollider>();
+    Vector3 rackCentre = rack->transform()->TransformPoint(rackCol->center());
+    Vector3 front = shelf->transform()->rotation() * Vector3(0.0f, 0.0f, 1.0f);
+    StandAndLookAt(Vector3(rackCentre.x, -0.15f, rackCentre.z) + front * 1.6f, rackCentre);
+    ASSERT_EQ(player().rackHit.Get(), rack) << "the aim ray is on the rack";
+    const int units = goodsBox->dataBox->quantityMax;
+    ASSERT_TRUE(UiTest::PressAndHold(PathOf(hud().btnPlace.Get()), 60 * 5)) << UiTest::lastRefusal();
+    h.Seconds(1.0); // the last units land
+    EXPECT_EQ(rack->dataRack->goodsType, kGoods);
+    EXPECT_EQ(rack->dataRack->quantityCurrent, units);
+    EXPECT_EQ(goodsBox->dataBox->quantityCurrent, units);
+
+    // A restart brings back the shelf where it stood with its goods, and the emptied box.
+    Restart();
+    ASSERT_EQ(gc().listShelves.size(), fixturesBefore + 1);
+    Shelves* again = gc().listShelves.back().Get();
+    EXPECT_EQ(again->goodsType, GoodsType::SingleDryRack);
+    EXPECT_LT(glm::distance(again->transform()->position(), shelfAt), 0.01f);
+    Rack* rackAgain = again->listRack[1].Get();
+    EXPECT_EQ(rackAgain->dataRack->goodsType, kGoods);
+    EXPECT_EQ(rackAgain->dataRack->quantityCurrent, units);
+    int shown = 0;
+    for (const auto& obj : rackAgain->listGoodsObj)
+        if (obj && obj->activeSelf()) ++shown;
+    EXPECT_EQ(shown, units);
+    Box* emptied = BoxOf(kGoods);
+    ASSERT_NE(emptied, nullptr);
+    EXPECT_EQ(emptied->dataBox->quantityCurrent, units);
+    EXPECT_EQ(BoxOf(GoodsType::SingleDryRack), nullptr) << "the unpacked shelf's box is gone";
+    EXPECT_NEAR(gc().moneyCurrent, money - shelfPrice - goodsPrice, 0.01f);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+} // namespace
