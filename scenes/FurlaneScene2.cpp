@@ -133,6 +133,16 @@ void BuildStore(World& w) {
     floor->gameObject()->AddComponent<BoxCollider>()->SetSize(floorSize);
     NavMeshSource::AddTo(floor->gameObject(), NavMeshSourceKind::Walkable, floorSize);
 
+    // Walking onto the floor switches the music to the store's; off it, to the street's. Out of
+    // the aim's way on "Ignore Raycast".
+    GameObject* inside = GameObject::Create("InStoreTrigger", s);
+    inside->SetTag("Ground");
+    inside->SetLayer(Layers::kIgnoreRaycast);
+    inside->transform()->SetPosition({floorCentre.x, kFloorTop + 1.2f, floorCentre.z});
+    auto* insideCol = inside->AddComponent<BoxCollider>();
+    insideCol->SetSize({floorSize.x, 2.4f, floorSize.z});
+    insideCol->SetIsTrigger(true);
+
     const Vector4 wallColour = Hex(0xBFE3D0), frontColour = Hex(0xF2D7B6);
     const float y = kFloorTop + kWallHeight * 0.5f;
     Block("BackWall", {(farX + kFrontX) * 0.5f, y, kBackZ + 0.15f}, {farX - kFrontX + 0.3f, kWallHeight, 0.3f},

@@ -3,8 +3,16 @@
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "game/services/GameProgressEvents.h"
+#include "game/ui/UIInGame.h"
 
 namespace Tovanix {
+
+Tutorial* Tutorial::Current() { return UIInGame::ins ? UIInGame::ins->tutorial.Get() : nullptr; }
+
+int Tutorial::CurrentStep() {
+    Tutorial* t = Current();
+    return t ? t->numberTut : 0;
+}
 
 void Tutorial::Awake() {
     tutComplete = engine::PlayerPrefs::GetInt("Tutorials", 0);

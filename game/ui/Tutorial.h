@@ -20,6 +20,10 @@ class Tutorial : public engine::Component {
     bool isEndTut_2 = false;
     engine::Ref<engine::GameObject> handTut_10; // the open-box hand
 
+    // The HUD's tutorial (null when the scene has none) and its step (0 when none).
+    static Tutorial* Current();
+    static int CurrentStep();
+
     // Runs the current step and advances; does nothing once the tutorial is complete. The new
     // step is stored and flushed either way.
     void SetTutorial();

@@ -34,8 +34,6 @@ namespace {
 
 constexpr int kToastRackFull = 1;
 
-Tutorial* TheTutorial() { return UIInGame::ins ? UIInGame::ins->tutorial.Get() : nullptr; }
-
 void PlayInGame(const engine::AudioClipPtr& clip) {
     if (MusicController::ins && clip) MusicController::ins->SetSoundInGame(clip);
 }
@@ -241,7 +239,7 @@ void Box::PickUpBox(CharacterControl* player) {
     engine::Tweens::LocalMove(t, engine::Vector3(0.0f), kPickUpSeconds);
     engine::Tweens::LocalRotate(t, engine::Vector3(0.0f), kPickUpSeconds);
     if (!IsEmpty()) SetSound();
-    if (Tutorial* tut = TheTutorial()) tut->TutOpenBox();
+    if (Tutorial* tut = Tutorial::Current()) tut->TutOpenBox();
     if (UIInGame* hud = UIInGame::ins) {
         ShowButton(hud->btnThrow, true);
         ShowButton(hud->btnOpenBox, true);
@@ -274,7 +272,7 @@ void Box::OpenBox() {
         dataBox->statusBox = StatusBox::Open;
     }
     for (auto& obj : listGoodsObj) SetActiveGoods(obj.Get());
-    if (Tutorial* tut = TheTutorial()) tut->EnableTutOpenBox(false);
+    if (Tutorial* tut = Tutorial::Current()) tut->EnableTutOpenBox(false);
 }
 
 void Box::EventStayOpen() {
@@ -322,7 +320,7 @@ bool Box::Place(Rack* rack) {
 }
 
 void Box::OnEmptied(Rack* rack) {
-    Tutorial* tut = TheTutorial();
+    Tutorial* tut = Tutorial::Current();
     if (tut && tut->IsContainsKey()) {
         if (tut->numberTut == 20 || tut->numberTut == 6) tut->SetTutorial();
         return;
@@ -384,7 +382,7 @@ void Box::LandOnRack(engine::GameObject* obj, Rack* rack, int id_Rack, GoodsType
     rack->SetActiveGoods(obj);
     if (!pet) return;
     if (auto* coll = obj->GetComponent<engine::Collider>()) coll->SetEnabled(true);
-    Tutorial* tut = TheTutorial();
+    Tutorial* tut = Tutorial::Current();
     int happiness = (tut && tut->IsContainsKey()) ? kHappinessInTutorial : kHappiness;
     rack->dataRack->idPetHappiness = happiness;
     if (auto* npcPet = obj->GetComponent<NPC_Pet>()) {

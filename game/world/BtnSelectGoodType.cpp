@@ -16,7 +16,7 @@ void BtnSelectGoodType::Start() {
 
 void BtnSelectGoodType::SelectBtn() {
     if (auto* p = Product_Pets_Furniture::Current()) p->OnClickBtnSelectGoodType(index);
-    Tutorial* tut = UIInGame::ins ? UIInGame::ins->tutorial.Get() : nullptr;
+    Tutorial* tut = Tutorial::Current();
     if (!tut) return;
     if (tut->numberTut == 22 && index == 2) tut->SetTutorial();
     if (tut->numberTut == 25 && index == 0) tut->SetTutorial();

@@ -12,11 +12,6 @@ namespace Tovanix {
 
 namespace {
 
-int TutStep() {
-    Tutorial* t = UIInGame::ins ? UIInGame::ins->tutorial.Get() : nullptr;
-    return t ? t->numberTut : 0;
-}
-
 void SetText(const engine::Ref<engine::Text>& t, const std::string& s) {
     if (auto* text = t.Get()) text->SetText(s);
 }
@@ -40,7 +35,7 @@ void BtnWaitingBuyGoods::OnEnable() {
 }
 
 void BtnWaitingBuyGoods::ApplyTutorialLock() {
-    const int step = TutStep();
+    const int step = Tutorial::CurrentStep();
     const bool guided = goodsType == GoodsType::Capybara || goodsType == GoodsType::SingleDryRack;
     const bool show = !(guided && step >= 16 && step <= 27);
     if (auto* b = btnMinus.Get()) b->gameObject()->SetActive(show);

@@ -68,7 +68,7 @@ void Btn_Licenses::SetStatusUnLock() {
 }
 
 void Btn_Licenses::OnClickPurchase() {
-    Tutorial* tut = UIInGame::ins ? UIInGame::ins->tutorial.Get() : nullptr;
+    Tutorial* tut = Tutorial::Current();
     if (index == kHintRow && tut && tut->numberTut != 0) {
         tut->numberTut = kHintStep;
         tut->SetTutorialLicenses();

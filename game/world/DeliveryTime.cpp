@@ -216,7 +216,7 @@ void DeliveryTime::OnClickBtnSpeedUp() {
     const int price = energy;
     SpeedUp();
     gc->UpdateEnergy(-price);
-    Tutorial* tut = UIInGame::ins ? UIInGame::ins->tutorial.Get() : nullptr;
+    Tutorial* tut = Tutorial::Current();
     if (tut && tut->numberTut == 19) tut->SetTutorial();
 }
 

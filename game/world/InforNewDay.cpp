@@ -41,8 +41,6 @@ namespace Tovanix {
 
 namespace {
 
-Tutorial* TheTutorial() { return UIInGame::ins ? UIInGame::ins->tutorial.Get() : nullptr; }
-
 void SetShown(engine::GameObject* go, bool shown) {
     if (go) go->SetActive(shown);
 }
@@ -97,7 +95,7 @@ void InforNewDay::ShowStrip(bool show) { SetShown(panelInforEndDay.Get(), show);
 float InforNewDay::FrameGameSeconds() const { return engine::Time::deltaTime() * 60.0f * timeConfig; }
 
 bool InforNewDay::TutorialComplete() const {
-    Tutorial* tut = TheTutorial();
+    Tutorial* tut = Tutorial::Current();
     return tut && tut->tutComplete != 0;
 }
 
@@ -316,7 +314,7 @@ void InforNewDay::EndDay() {
     ShowStrip(true);
     if (UIInGame::ins) SetShown(UIInGame::ins->salePerson.Get(), false);
     if (!IsActivePanelEndDay())
-        if (Tutorial* tut = TheTutorial())
+        if (Tutorial* tut = Tutorial::Current())
             for (auto& panel : tut->listPanelTut) SetShown(panel.Get(), false);
 }
 
@@ -331,7 +329,7 @@ bool InforNewDay::CheckEndDay() const {
 }
 
 bool InforNewDay::IsActivePanelEndDay() const {
-    Tutorial* tut = TheTutorial();
+    Tutorial* tut = Tutorial::Current();
     int step = tut ? tut->numberTut : engine::PlayerPrefs::GetInt("SaveNumberTut", 0);
     return engine::PlayerPrefs::GetInt("Tutorials", 0) == 1 && (step == 0 || step > 36);
 }

@@ -20,11 +20,6 @@ namespace Tovanix {
 
 namespace {
 
-Tutorial* Tut() { return UIInGame::ins ? UIInGame::ins->tutorial.Get() : nullptr; }
-int TutStep() {
-    Tutorial* t = Tut();
-    return t ? t->numberTut : 0;
-}
 
 template <class T>
 void Append(std::vector<T>& to, const std::vector<T>& from) {
@@ -150,7 +145,7 @@ void PanelShop::OnClickBtnPage(int id) {
             if (face) face->SetRaycastTarget(false);
             if (tab && tab->imgSelect) tab->imgSelect->gameObject()->SetActive(true);
             if (page) page->SetActive(true);
-            Tutorial* tut = Tut();
+            Tutorial* tut = Tutorial::Current();
             if (id == 0 && tut) {
                 if (tut->numberTut == 36) tut->SetTutorialLicenses();
                 if (tut->numberTut == 15) tut->SetTutorial();
@@ -171,7 +166,7 @@ void PanelShop::OnClickBtnPage(int id) {
 }
 
 void PanelShop::EnableLicenses() {
-    const int step = TutStep();
+    const int step = Tutorial::CurrentStep();
     if (listBtnPageInShops.size() > 1)
         if (BtnPageInShop* tab = listBtnPageInShops[1].Get(); tab && tab->btn) tab->btn->SetInteractable(step <= 0 || step > 30);
 }
@@ -181,7 +176,7 @@ void PanelShop::OnClickExit() {
     if (gc && gc->camShop) gc->camShop->SetActive(false);
     UIInGame* hud = UIInGame::ins;
     if (hud) hud->ActiveUIControll(true);
-    if (Tutorial* tut = Tut(); tut && (tut->numberTut == 28 || tut->numberTut == 18)) tut->SetTutorial();
+    if (Tutorial* tut = Tutorial::Current(); tut && (tut->numberTut == 28 || tut->numberTut == 18)) tut->SetTutorial();
     if (hud && hud->btnShop) hud->btnShop->gameObject()->SetActive(true);
     if (CharacterControl::ins) CharacterControl::ins->isClickUI = false;
     if (auto* window = objPanelShop.Get()) window->SetActive(false);

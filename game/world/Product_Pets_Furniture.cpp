@@ -23,11 +23,6 @@ namespace {
 
 constexpr int kNotEnoughMoney = 5;
 
-Tutorial* Tut() { return UIInGame::ins ? UIInGame::ins->tutorial.Get() : nullptr; }
-int TutStep() {
-    Tutorial* t = Tut();
-    return t ? t->numberTut : 0;
-}
 bool InGuidedSteps(int step) { return step >= 1 && step <= 29; }
 // The tutorial steps that wait for the cart to be bought.
 bool BuyStep(int step) { return step == 17 || step == 24 || step == 27; }
@@ -131,7 +126,7 @@ void Product_Pets_Furniture::AddItemSlotWaitingBuyGoods(GoodsType goodsType, int
 }
 
 void Product_Pets_Furniture::RemoveItemSlotWaitingBuyGoods(int delta, BtnWaitingBuyGoods* row) {
-    if (!row || InGuidedSteps(TutStep())) return;
+    if (!row || InGuidedSteps(Tutorial::CurrentStep())) return;
     row->quantity = std::min(row->quantity + delta, SlotsItems::kMaxQuantity);
     row->SetPrice();
     InventoryShop* entry = Entry(row->goodsType);
@@ -160,7 +155,7 @@ void Product_Pets_Furniture::TotalMoneyBought() {
 }
 
 void Product_Pets_Furniture::OnClickClear(bool isTut) {
-    if (isTut && InGuidedSteps(TutStep())) return;
+    if (isTut && InGuidedSteps(Tutorial::CurrentStep())) return;
     ClearData();
 }
 
@@ -178,7 +173,7 @@ void Product_Pets_Furniture::OnClickBuy() {
     if (!listWaitingBuyGoods.empty()) {
         if (totalBuy <= Money()) {
             // Only a purchase that goes through moves the tutorial on.
-            if (Tutorial* tut = Tut(); tut && BuyStep(tut->numberTut)) tut->SetTutorial();
+            if (Tutorial* tut = Tutorial::Current(); tut && BuyStep(tut->numberTut)) tut->SetTutorial();
             if (GameController::ins) GameController::ins->UpdateMoney(-totalBuy);
             Buy();
         } else {
@@ -224,7 +219,7 @@ void Product_Pets_Furniture::OnClickCoupon() {
         [self, discounted](bool rewarded) {
             Product_Pets_Furniture* p = self.Get();
             if (!rewarded || !p || p->listWaitingBuyGoods.empty()) return;
-            if (Tutorial* tut = Tut(); tut && BuyStep(tut->numberTut)) tut->SetTutorial();
+            if (Tutorial* tut = Tutorial::Current(); tut && BuyStep(tut->numberTut)) tut->SetTutorial();
             if (UIInGame* hud = UIInGame::ins) hud->ActiveRemoveAds(0);
             if (GameController::ins) GameController::ins->UpdateMoney(-discounted);
             p->Buy();

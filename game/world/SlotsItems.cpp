@@ -16,11 +16,6 @@ namespace Tovanix {
 
 namespace {
 
-Tutorial* Tut() { return UIInGame::ins ? UIInGame::ins->tutorial.Get() : nullptr; }
-int TutStep() {
-    Tutorial* t = Tut();
-    return t ? t->numberTut : 0;
-}
 bool InGuidedSteps(int step) { return step >= 1 && step <= 29; }
 
 void PlayCheckProduct() {
@@ -155,14 +150,14 @@ void SlotsItems::ResetQuantity() {
 }
 
 void SlotsItems::OnClickPlus() {
-    if (InGuidedSteps(TutStep())) return;
+    if (InGuidedSteps(Tutorial::CurrentStep())) return;
     quantity = std::min(quantity + 1, kMaxQuantity);
     SetPrice();
     PlayCheckProduct();
 }
 
 void SlotsItems::OnClickMinus() {
-    if (InGuidedSteps(TutStep())) return;
+    if (InGuidedSteps(Tutorial::CurrentStep())) return;
     quantity = std::max(quantity - 1, 1);
     SetPrice();
     PlayCheckProduct();
@@ -174,8 +169,8 @@ void SlotsItems::OnClickBuy() {
         engine::Log::Warning("SlotsItems: no cart to add to");
         return;
     }
-    Tutorial* tut = Tut();
-    const int step = TutStep();
+    Tutorial* tut = Tutorial::Current();
+    const int step = Tutorial::CurrentStep();
     const bool capybaraStep = step == 16 && goodsType == GoodsType::Capybara;
     const bool rackStep = step == 23 && goodsType == GoodsType::SingleDryRack;
     if (tut && (capybaraStep || rackStep)) {
@@ -185,7 +180,7 @@ void SlotsItems::OnClickBuy() {
         p->SpawnWaitingBuyGoods(this);
         PlayCheckProduct();
     }
-    const int now = TutStep();
+    const int now = Tutorial::CurrentStep();
     if (now == 0 || now >= 30) {
         p->SpawnWaitingBuyGoods(this);
         PlayCheckProduct();
@@ -193,7 +188,7 @@ void SlotsItems::OnClickBuy() {
 }
 
 void SlotsItems::ApplyTutorialLock() {
-    const int step = TutStep();
+    const int step = Tutorial::CurrentStep();
     const bool locking = step >= 16 && step <= 27;
     if (TutorialLocked(goodsType)) {
         if (locking)

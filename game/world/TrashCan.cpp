@@ -32,8 +32,7 @@ void TrashCan::DestroyGameObj(Box* box) {
         .OnComplete([ref] {
             Box* b = ref.Get();
             if (!b) return;
-            UIInGame* hud = UIInGame::ins;
-            if (Tutorial* tut = hud ? hud->tutorial.Get() : nullptr; tut && tut->numberTut == kTutorialStep)
+            if (Tutorial* tut = Tutorial::Current(); tut && tut->numberTut == kTutorialStep)
                 tut->SetTutorial();
             if (GameController* gc = GameController::ins)
                 std::erase_if(gc->listBox, [b](const auto& r) { return !r || r.Get() == b; });

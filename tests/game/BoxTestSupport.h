@@ -4,6 +4,7 @@
 // buttons and the tutorial, the pool with the scene's box and goods templates and three fixture
 // templates (dry rack, fridge, cage) whose racks have slot layouts chosen per test need, a
 // floor tagged "Ground" and the player.
+#include "tests/game/RackFixture.h"
 #include "engine/GameObject.h"
 #include "engine/Harness.h"
 #include "engine/JsonRecord.h"
@@ -83,29 +84,7 @@ inline std::shared_ptr<DataPriceGoods> TestCatalogue() {
 }
 
 inline Rack* MakeRack(Shelves* owner, int index, const Layout& layout) {
-    auto* go = engine::GameObject::Create("Rack" + std::to_string(index), owner->transform());
-    go->SetTag("Rack");
-    go->transform()->SetLocalPosition(engine::Vector3(0.0f, 0.4f + 0.5f * float(index), 0.0f));
-    auto* rack = go->AddComponent<Rack>();
-    rack->shelves = owner;
-    rack->index = index;
-    for (auto [type, slots] : layout) {
-        GoodsLocation loc;
-        loc.goodsType = type;
-        for (int i = 0; i < slots; ++i) {
-            auto* p = engine::GameObject::Create("Point" + std::to_string(i), go->transform());
-            p->transform()->SetLocalPosition(engine::Vector3(0.15f * float(i) - 0.4f, 0.0f, 0.0f));
-            loc.listPoint.emplace_back(p);
-        }
-        rack->listGoodsLocation.push_back(std::move(loc));
-    }
-    auto* tagObject = engine::GameObject::Create("Price", go->transform());
-    auto* tag = tagObject->AddComponent<PriceOnShelf>();
-    tag->txtProductPrice = engine::GameObject::Create("Text", tagObject->transform())->AddComponent<engine::Text>();
-    tag->rack = rack;
-    rack->priceOnShelf = tag;
-    owner->listRack.emplace_back(rack);
-    return rack;
+    return gametest::MakeTestRack(owner, index, layout, {.y = 0.4f, .step = 0.5f, .spacing = 0.15f, .x0 = -0.4f});
 }
 
 inline engine::GameObject* FixtureTemplate(const std::string& name, GoodsType own, TypeShelves family,

@@ -86,6 +86,7 @@ protected:
         ASSERT_EQ(player().goodsPickUp.Get(), box->gameObject()) << "the aim ray is on the box";
         Click(PathOf(hud().btnPickUp.Get()));
         ASSERT_EQ(player().goodshold.Get(), box);
+        EXPECT_FALSE(player().isInStore) << "out on the street the street's music plays";
     }
 };
 
@@ -133,6 +134,7 @@ TEST_F(FirstLoop, OrderUnpackStockAndFindItAllAfterARestart) {
     StandAndLookAt({2.0f, -0.15f, 1.0f}, {2.0f, 1.45f, 6.0f});
     h.Frames(20); // the placement test runs on the physics steps
     ASSERT_TRUE(player().isCanShelvesPlace) << "the spot by the back wall is free floor";
+    EXPECT_TRUE(player().isInStore);
     Click(PathOf(hud().btnPlaceShelves.Get()));
     EXPECT_FALSE(player().isShelvesHold);
     ASSERT_EQ(gc().listShelves.size(), fixturesBefore + 1);

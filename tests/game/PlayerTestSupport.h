@@ -3,6 +3,7 @@
 // the saved world, a pool with goods and fixture templates, the HUD with the player's controls
 // and a tutorial, and the player from the scene's own builders. Targets are made where the test
 // needs them; Look() turns the view at once.
+#include "tests/game/RackFixture.h"
 #include "engine/GameObject.h"
 #include "engine/Harness.h"
 #include "engine/Input.h"
@@ -196,25 +197,11 @@ public:
 
     // A rack under `owner` with `slots` points for each of `types`, and a price tag.
     Rack* MakeRack(Shelves* owner, int index, const std::vector<GoodsType>& types, int slots) {
-        auto* go = engine::GameObject::Create("Rack" + std::to_string(index), owner->transform());
-        go->SetTag("Rack");
-        go->transform()->SetLocalPosition(engine::Vector3(0.0f, 0.6f + float(index), 0.0f));
-        go->AddComponent<engine::BoxCollider>()->SetSize({1.8f, 0.3f, 0.8f});
-        auto* rack = go->AddComponent<Rack>();
-        rack->shelves = owner;
-        rack->index = index;
-        for (GoodsType type : types) {
-            GoodsLocation loc;
-            loc.goodsType = type;
-            for (int i = 0; i < slots; ++i) {
-                auto* p = engine::GameObject::Create("Point" + std::to_string(i), go->transform());
-                p->transform()->SetLocalPosition(engine::Vector3(0.3f * float(i) - 0.6f, 0.2f, 0.0f));
-                loc.listPoint.emplace_back(p);
-            }
-            rack->listGoodsLocation.push_back(std::move(loc));
-        }
-        owner->listRack.emplace_back(rack);
-        return rack;
+        gametest::RackLayout layout;
+        for (GoodsType type : types) layout.emplace_back(type, slots);
+        return gametest::MakeTestRack(owner, index, layout,
+                                      {.y = 0.6f, .spacing = 0.3f, .x0 = -0.6f, .pointY = 0.2f, .priceTag = false,
+                                       .collider = engine::Vector3(1.8f, 0.3f, 0.8f)});
     }
 
     // A standing fixture whose front face (tag "Shelves") is `depth` deep, racks behind it.

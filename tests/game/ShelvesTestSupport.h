@@ -2,6 +2,7 @@
 // Small fixture scenes for the shelves tests: a controller holding a catalogue, the pool with a
 // goods and a pet template, the saved world, and fixtures built the way the scene builds them
 // (racks as children with slot points per goods type and a price tag).
+#include "tests/game/RackFixture.h"
 #include "engine/GameObject.h"
 #include "engine/Harness.h"
 #include "engine/Log.h"
@@ -102,33 +103,7 @@ protected:
     }
 
     // A rack under `parent` with slot points for each goods type of `layout` and a price tag.
-    Rack* MakeRack(Shelves* owner, int index, const Layout& layout) {
-        auto* go = engine::GameObject::Create("Rack" + std::to_string(index), owner->transform());
-        go->SetTag("Rack");
-        go->transform()->SetLocalPosition(engine::Vector3(0.0f, 0.5f + float(index), 0.0f));
-        auto* rack = go->AddComponent<Rack>();
-        rack->shelves = owner;
-        rack->index = index;
-        for (auto [type, slots] : layout) {
-            GoodsLocation loc;
-            loc.goodsType = type;
-            for (int i = 0; i < slots; ++i) {
-                auto* p = engine::GameObject::Create("Point" + std::to_string(i), go->transform());
-                p->transform()->SetLocalPosition(engine::Vector3(0.2f * float(i), 0.0f, 0.0f));
-                loc.listPoint.emplace_back(p);
-            }
-            rack->listGoodsLocation.push_back(std::move(loc));
-        }
-        auto* tagObject = engine::GameObject::Create("Price", go->transform());
-        tagObject->SetTag("BoxPrice");
-        auto* tag = tagObject->AddComponent<PriceOnShelf>();
-        auto* textObject = engine::GameObject::Create("Text", tagObject->transform());
-        tag->txtProductPrice = textObject->AddComponent<engine::Text>();
-        tag->rack = rack;
-        rack->priceOnShelf = tag;
-        owner->listRack.emplace_back(rack);
-        return rack;
-    }
+    Rack* MakeRack(Shelves* owner, int index, const Layout& layout) { return gametest::MakeTestRack(owner, index, layout); }
 
     // A fixture standing at `pos` with one rack per layout and `standPoints` customer points.
     Shelves* MakeFixture(const std::string& name, engine::Vector3 pos, const std::vector<Layout>& racks,

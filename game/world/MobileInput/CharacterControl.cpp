@@ -70,23 +70,13 @@ constexpr int kToastOtherGoods = 2;
 
 UIInGame* Hud() { return UIInGame::ins; }
 
-Tutorial* Tut() {
-    UIInGame* hud = Hud();
-    return hud ? hud->tutorial.Get() : nullptr;
-}
-
-int TutStep() {
-    Tutorial* t = Tut();
-    return t ? t->numberTut : 0;
-}
-
 bool TutorialComplete() {
-    Tutorial* t = Tut();
+    Tutorial* t = Tutorial::Current();
     return !t || !t->IsContainsKey();
 }
 
 void AdvanceAt(std::initializer_list<int> steps) {
-    Tutorial* t = Tut();
+    Tutorial* t = Tutorial::Current();
     if (!t) return;
     for (int s : steps)
         if (t->numberTut == s) {
@@ -448,7 +438,7 @@ void CharacterControl::CheckRayCast_PaymentDesk(const engine::RaycastHit& hit) {
 }
 
 void CharacterControl::CheckRayCast_Shop(const engine::RaycastHit& hit) {
-    int step = TutStep();
+    int step = Tutorial::CurrentStep();
     if (step >= 1 && step <= 9) return;
     engine::GameObject* obj = hit.collider->gameObject();
     SwitchTarget(obj);
@@ -688,7 +678,7 @@ void CharacterControl::PickUp() {
         return;
     }
     if (c->CompareTag(kTagShop)) {
-        int step = TutStep();
+        int step = Tutorial::CurrentStep();
         if (step != 0 && step <= 9) return;
         if (hud) {
             hud->OnClickShop();
@@ -716,7 +706,7 @@ void CharacterControl::PickUp() {
         return;
     }
     if (c->CompareTag(kTagBoard)) {
-        if (!(TutStep() > 10 || TutorialComplete())) return;
+        if (!(Tutorial::CurrentStep() > 10 || TutorialComplete())) return;
         PlayerSound(&MusicController::pickUpBox);
         InforNewDay* day = InforNewDay::ins;
         if (!gc || (day && day->currentTime >= InforNewDay::kEndOfDaySeconds)) return;

@@ -50,8 +50,7 @@ void FixedTouchField::OnPointerDown(engine::PointerEventData& e) {
     Pressed = true;
     PointerId = e.pointerId;
     PointerOld = e.position;
-    Tovanix::UIInGame* hud = Tovanix::UIInGame::ins;
-    if (Tovanix::Tutorial* tut = hud ? hud->tutorial.Get() : nullptr; tut && tut->numberTut == kTutorialStep)
+    if (Tovanix::Tutorial* tut = Tovanix::Tutorial::Current(); tut && tut->numberTut == kTutorialStep)
         tut->SetTutorial();
 }
 

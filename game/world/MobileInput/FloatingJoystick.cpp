@@ -12,8 +12,7 @@ void FloatingJoystick::OnPointerDown(engine::PointerEventData& e) {
     if (auto* bg = background.Get(); bg && ScreenPointToAnchoredPosition(e.position, &anchored))
         bg->SetAnchoredPosition(anchored);
     Joystick::OnPointerDown(e);
-    Tovanix::UIInGame* hud = Tovanix::UIInGame::ins;
-    if (Tovanix::Tutorial* tut = hud ? hud->tutorial.Get() : nullptr; tut && tut->numberTut == kTutorialStep)
+    if (Tovanix::Tutorial* tut = Tovanix::Tutorial::Current(); tut && tut->numberTut == kTutorialStep)
         tut->SetTutorial();
 }
 
