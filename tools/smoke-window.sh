@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# CI smoke test of the real window: runs the RenderDemo scene under a virtual X server for 120
-# frames, writes a screenshot, and checks that the program exited cleanly and the picture is
-# not blank.
+# CI smoke test of the real window: runs the RenderDemo scene and the store under a virtual X
+# server for 120 frames each, writes a screenshot of each, and checks that the program exited
+# cleanly and the pictures are not blank.
 #   bash tools/smoke-window.sh [BUILD_DIR]   (default: build; the petshop target must be built)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,29 +18,14 @@ done
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/petshop-smoke-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
-shot="$work/renderdemo.png"
 
-# No sound card in CI: SDL's dummy driver still pulls the mixer at the real rate.
-set +e
-SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" xvfb-run -a -s "-screen 0 1280x720x24" \
-  "$bin" --scene RenderDemo --frames 120 --screenshot "$shot" --data-dir "$work" --stats
-code=$?
-set -e
-if [ "$code" -ne 0 ]; then
-  echo "smoke-window: petshop exited with $code" >&2
-  [ -f "$work/petshop.log" ] && tail -n 30 "$work/petshop.log" >&2
-  exit 1
-fi
-if [ ! -s "$shot" ]; then
-  echo "smoke-window: no screenshot was written" >&2
-  exit 1
-fi
-
-# Decodes the PNG (8-bit RGB or RGBA, as stb writes it) and counts its colours.
-python3 - "$shot" <<'EOF'
+# check_picture PNG MIN_COLOURS: decodes the PNG (8-bit RGB or RGBA, as stb writes it) and fails
+# when it has fewer colours than that or one colour covers half of it.
+check_picture() {
+  python3 - "$1" "$2" <<'EOF'
 import struct, sys, zlib
 
-path = sys.argv[1]
+path, least = sys.argv[1], int(sys.argv[2])
 data = open(path, "rb").read()
 if data[:8] != b"\x89PNG\r\n\x1a\n":
     sys.exit("smoke-window: not a PNG file")
@@ -85,7 +70,33 @@ top = max(counts.values())
 print("smoke-window: %dx%d, %d distinct colours, the commonest covers %.1f%%" % (width, height, len(counts), 100.0 * top / total))
 if width != 1280 or height != 720:
     sys.exit("smoke-window: expected a 1280x720 picture")
-if len(counts) < 2000 or top > total * 0.5:
+if len(counts) < least or top > total * 0.5:
     sys.exit("smoke-window: the picture looks blank")
 EOF
+}
+
+# shoot SCENE MIN_COLOURS: a screenshot of the scene in a real window, checked for a clean exit
+# and a picture that is not blank.
+shoot() {
+  local scene="$1" shot="$work/$1.png" code
+  # No sound card in CI: SDL's dummy driver still pulls the mixer at the real rate.
+  set +e
+  SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" xvfb-run -a -s "-screen 0 1280x720x24" \
+    "$bin" --scene "$scene" --frames 120 --screenshot "$shot" --data-dir "$work/$scene" --stats
+  code=$?
+  set -e
+  if [ "$code" -ne 0 ]; then
+    echo "smoke-window: petshop exited with $code in $scene" >&2
+    [ -f "$work/$scene/petshop.log" ] && tail -n 30 "$work/$scene/petshop.log" >&2
+    exit 1
+  fi
+  if [ ! -s "$shot" ]; then
+    echo "smoke-window: no screenshot of $scene was written" >&2
+    exit 1
+  fi
+  check_picture "$shot" "$2"
+}
+
+shoot RenderDemo 2000
+shoot FurlaneScene2 500
 echo "smoke-window: ok"

@@ -127,8 +127,6 @@ void DataInGame::LoadDataBox() {
             engine::Log::Error(engine::Str("DataInGame: box template ", record->indexGoods, " gave no box"));
             continue;
         }
-        // Keep the counter ahead of every stored index so a new box never reuses one.
-        dataControllerBox.sumIndexBox = std::max(dataControllerBox.sumIndexBox, record->index);
         dataControllerBox.dataBoxes.push_back(record);
         box->dataBox = record;
         Place(obj, transform(), record->pos, record->rot);
@@ -206,7 +204,6 @@ void DataInGame::LoadDataShelves() {
             continue;
         }
         kept.push_back(record);
-        dataControlerShelves.sumIndexShelves = std::max(dataControlerShelves.sumIndexShelves, record->index);
         if (gc) gc->listShelves.emplace_back(shelves);
         Place(obj, transform(), record->pos, record->rot);
         obj->SetActive(true);
