@@ -177,4 +177,26 @@ TEST_F(FirstLoop, OrderUnpackStockAndFindItAllAfterARestart) {
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
+TEST_F(FirstLoop, TheTerminalInTheStoreOpensTheCatalogueUnderTheShopCamera) {
+    Start();
+    engine::GameObject* terminal = gc().shop.Get();
+    Vector3 screen = terminal->transform()->position() + Vector3(0.1f, 1.35f, 0.0f);
+    StandAndLookAt(screen + Vector3(1.8f, -1.5f, 0.0f), screen);
+    ASSERT_EQ(player().goodsPickUp.Get(), terminal);
+    // The pick-up button acts on the press; the controls are gone by the release.
+    ASSERT_TRUE(UiTest::Press(PathOf(hud().btnPickUp.Get()))) << UiTest::lastRefusal();
+    UiTest::Release();
+    h.Seconds(0.5);
+    EXPECT_TRUE(player().isClickUI) << "the catalogue owns the input";
+    EXPECT_TRUE(gc().camShop->activeSelf());
+    EXPECT_TRUE(UiTest::FindAny("HUD/PanelShop/Window")->activeInHierarchy());
+    EXPECT_FALSE(hud().uiControll->activeSelf());
+
+    Click("HUD/PanelShop/Window/Tabs/BtnExit");
+    EXPECT_FALSE(player().isClickUI);
+    EXPECT_FALSE(gc().camShop->activeSelf());
+    EXPECT_TRUE(hud().uiControll->activeSelf());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
 } // namespace
