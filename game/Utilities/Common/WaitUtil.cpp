@@ -5,16 +5,11 @@
 
 namespace Utilities::Common {
 
+// A copy is a fresh event (not shared with the original's owner) with every field of it.
 WaitUtil::CountdownEvent::CountdownEvent(const CountdownEvent& other)
-    : std::enable_shared_from_this<CountdownEvent>(),
-      id(other.id),
-      doSomething(other.doSomething),
-      breakCondition(other.breakCondition),
-      waitTime(other.waitTime),
-      unscaledTime(other.unscaledTime),
-      autoRestart(other.autoRestart),
-      mElapsed_(other.mElapsed_),
-      mElapsedOffset_(other.mElapsedOffset_) {}
+    : std::enable_shared_from_this<CountdownEvent>(), autoRestart(other.autoRestart) {
+    Set(other);
+}
 
 void WaitUtil::CountdownEvent::Set(const CountdownEvent& other) {
     id = other.id;
@@ -37,11 +32,9 @@ void WaitUtil::CountdownEvent::Run() {
 }
 
 WaitUtil::ConditionEvent::ConditionEvent(const ConditionEvent& other)
-    : std::enable_shared_from_this<ConditionEvent>(),
-      id(other.id),
-      triggerCondition(other.triggerCondition),
-      onTrigger(other.onTrigger),
-      onUpdate(other.onUpdate) {}
+    : std::enable_shared_from_this<ConditionEvent>() {
+    Set(other);
+}
 
 void WaitUtil::ConditionEvent::Set(const ConditionEvent& other) {
     id = other.id;
