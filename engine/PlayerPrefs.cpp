@@ -47,6 +47,8 @@ struct Store {
     std::map<std::string, PrefValue, std::less<>> values;
     std::set<std::string, std::less<>> changed; // keys set or deleted since the last Save
     bool clearAll = false;                      // DeleteAll since the last Save
+    int flushHolds = 0;                         // FlushScopes alive
+    bool flushWanted = false;                   // a Save was asked for while held
     std::string lastError;
 
     ~Store() { CloseDb(); } // no logging here: the log may already be gone at exit
@@ -331,6 +333,7 @@ void CloseLocked(Store& s, bool flush) {
     s.values.clear();
     s.changed.clear();
     s.clearAll = false;
+    s.flushWanted = false;
     s.open = false;
 }
 
@@ -440,7 +443,25 @@ void PlayerPrefs::DeleteAll() {
 bool PlayerPrefs::Save() {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
+    if (s.flushHolds > 0) {
+        s.flushWanted = true;
+        return true;
+    }
     return SaveLocked(s);
+}
+
+PlayerPrefs::FlushScope::FlushScope() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    ++s.flushHolds;
+}
+
+PlayerPrefs::FlushScope::~FlushScope() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    if (--s.flushHolds > 0 || !s.flushWanted) return;
+    s.flushWanted = false;
+    SaveLocked(s);
 }
 
 bool PlayerPrefs::IsDirty() {

@@ -37,6 +37,17 @@ public:
     static bool Save();
     static bool IsDirty();
 
+    // Changes that must reach the disk together (a delivered box and the shorter queue, a credit and
+    // the emptied list): while any scope lives, Save() only notes that a flush is wanted, and the
+    // last scope to end flushes once. Nested scopes join the outer one.
+    class FlushScope {
+    public:
+        FlushScope();
+        ~FlushScope();
+        FlushScope(const FlushScope&) = delete;
+        FlushScope& operator=(const FlushScope&) = delete;
+    };
+
     // Without Open, first use opens DataPaths::File("prefs.db"). Open closes (and flushes) any open store.
     // Returns false when no store could be had and prefs live in memory only.
     static bool Open(const std::filesystem::path& path);

@@ -153,6 +153,37 @@ TEST_F(PlayerPrefsTest, CrashLosesOnlyWhatWasNotSaved) {
     EXPECT_FALSE(PlayerPrefs::HasKey("volume"));
 }
 
+TEST_F(PlayerPrefsTest, FlushScopeWritesItsChangesTogether) {
+    ASSERT_TRUE(PlayerPrefs::Open(StorePath()));
+    {
+        PlayerPrefs::FlushScope outer;
+        PlayerPrefs::SetInt("box", 1);
+        EXPECT_TRUE(PlayerPrefs::Save()); // noted, not written
+        {
+            PlayerPrefs::FlushScope inner;
+            PlayerPrefs::SetInt("queue", 0);
+            PlayerPrefs::Save();
+        }
+        EXPECT_TRUE(PlayerPrefs::IsDirty()) << "an inner scope must not flush for the outer one";
+    }
+    EXPECT_FALSE(PlayerPrefs::IsDirty());
+    Crash();
+    EXPECT_EQ(PlayerPrefs::GetInt("box"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("queue", -1), 0);
+
+    // A kill inside the scope leaves neither change on disk.
+    {
+        PlayerPrefs::FlushScope scope;
+        PlayerPrefs::SetInt("box", 2);
+        PlayerPrefs::Save();
+        PlayerPrefs::SetInt("queue", 5);
+        Crash();
+    }
+    EXPECT_EQ(PlayerPrefs::GetInt("box"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("queue"), 0);
+    EXPECT_FALSE(PlayerPrefs::IsDirty());
+}
+
 TEST_F(PlayerPrefsTest, OtherTypesReadAsDefault) {
     ASSERT_TRUE(PlayerPrefs::Open(StorePath()));
     PlayerPrefs::SetInt("i", 7);
