@@ -147,7 +147,21 @@ std::optional<json> ReadServer(const std::filesystem::path& path) {
         engine::Log::Warning(engine::Str("remote config: cannot read ", path.string(), "; fetch failed"));
         return std::nullopt;
     }
-    json j = json::parse(text.str(), nullptr, false);
+    // Copying and comparing a tree recurse once per level, so a deeper file is refused while it
+    // parses: the parser itself is iterative, and what lies past the bound is never built.
+    bool tooDeep = false;
+    const json::parser_callback_t bound = [&tooDeep](int depth, json::parse_event_t event, json&) {
+        const bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+        if (!opens || depth < RemoteConfig::kMaxNestingDepth) return true;
+        tooDeep = true;
+        return false; // skipped with everything inside it
+    };
+    json j = json::parse(text.str(), bound, false);
+    if (tooDeep) {
+        engine::Log::Warning(engine::Str("remote config: ", path.string(), " nests deeper than ",
+                                         RemoteConfig::kMaxNestingDepth, " levels; fetch failed"));
+        return std::nullopt;
+    }
     if (j.is_discarded() || !j.is_object()) {
         engine::Log::Warning(engine::Str("remote config: ", path.string(), " is not a JSON object; fetch failed"));
         return std::nullopt;

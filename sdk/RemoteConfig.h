@@ -2,8 +2,8 @@
 // Stand-in for the remote-configuration service. The "server" is a local JSON object file:
 //   {"cf_inter_level_show": 4, "cf_active_inter_ad": false, "cf_inter_time_delay_inter": "nan"}
 // read from the file given with SetSourceFile (the --remote-config option), else
-// "remote_config.json" in the data directory. No file, an unreadable one or one that is not a JSON
-// object is a failed fetch.
+// "remote_config.json" in the data directory. No file, an unreadable one, one that is not a JSON
+// object or one nested deeper than kMaxNestingDepth levels is a failed fetch.
 //
 // Like the real service: in-app defaults, a fetch, the last fetch status, activation, and typed
 // reads that fall back to the default when the server sent nothing. Values are handed over as they
@@ -41,6 +41,8 @@ enum class FetchScript { FromSource, Fail, Throttle, StayPending };
 class RemoteConfig {
 public:
     static constexpr const char* kDefaultFileName = "remote_config.json";
+    // Arrays and objects, the top-level object counted as the first level.
+    static constexpr int kMaxNestingDepth = 64;
 
     static void SetDefaultsAsync(std::vector<std::pair<std::string, ConfigDefault>> defaults,
                                  std::function<void()> onMainThread);

@@ -2,10 +2,9 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "sdk/WebRequest.h"
+#include "engine/WebRequest.h"
 
 #include <memory>
-#include <optional>
 
 void NetworkController::Awake() {
     if (instance && instance != this) engine::Destroy(instance->gameObject());
@@ -18,15 +17,18 @@ void NetworkController::OnDestroy() {
 
 engine::Routine NetworkController::Check() {
     // Copied now: the routine may outlive this component's fields being changed.
-    const std::string url = checkUrl;
-    const double timeout = timeoutSeconds;
-    auto answer = std::make_shared<std::optional<sdk::WebResponse>>();
-    sdk::WebRequest::Get(url, timeout, [answer](sdk::WebResponse r) { *answer = std::move(r); });
+    engine::WebRequestOptions options;
+    options.timeoutSeconds = timeoutSeconds;
+    options.loopbackOnly = true; // a check that nothing starts has no business off this machine
+    // Held by the routine: a routine stopped early cancels the request with it.
+    std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(checkUrl, options);
     // A named wait: a temporary holding captures inside co_await is not safe on every compiler.
-    engine::WaitUntil arrived{[answer] { return answer->has_value(); }};
+    engine::WaitUntil arrived{[request] { return request->isDone(); }};
     co_await arrived;
-    if ((*answer)->ok)
-        engine::Log::Info("Have network");
+    if (request->isNetworkError())
+        engine::Log::Info(engine::Str("network check: ", request->error()));
+    else if (request->isHttpError())
+        engine::Log::Info(engine::Str("network check: HTTP ", request->statusCode()));
     else
-        engine::Log::Info(engine::Str("network check: ", (*answer)->error));
+        engine::Log::Info("Have network");
 }

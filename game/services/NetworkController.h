@@ -1,7 +1,7 @@
 #pragma once
 // A connectivity check that nothing starts: Check() hands back a routine that asks one web page and
 // logs "Have network" when it answered. The newest controller replaces an older one. The check has a
-// time limit, and the web client it uses only reaches this machine.
+// time limit and only reaches this machine: a page elsewhere is refused without a connection.
 #include "engine/Component.h"
 #include "engine/Routine.h"
 

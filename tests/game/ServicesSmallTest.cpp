@@ -2,7 +2,6 @@
 // connectivity check nothing starts.
 #include "ServicesTestSupport.h"
 
-#include "../sdk/LoopbackServer.h"
 #include "engine/Screen.h"
 #include "engine/ui/Ui.h"
 #include "game/services/InWorldAdsStarter.h"
@@ -10,7 +9,7 @@
 #include "game/services/LinkHandlerForRichText.h"
 #include "game/services/NetworkController.h"
 #include "game/services/ResolutionFixer.h"
-#include "sdk/WebRequest.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <chrono>
 #include <thread>
@@ -28,10 +27,7 @@ protected:
         });
         canvas = engine::Ui::CreateCanvas("Canvas");
     }
-    ~SmallServices() override {
-        sdk::WebRequest::JoinAll();
-        engine::Screen::SetSize(1920, 1080);
-    }
+    ~SmallServices() override { engine::Screen::SetSize(1920, 1080); }
 
     LinkHandlerForRichText* LinkText(const std::string& name, const std::string& text, engine::Vector2 size) {
         auto* t = engine::Ui::Create<engine::Text>(name, canvas->transform(), {}, size);
@@ -174,6 +170,19 @@ TEST_F(SmallServices, TheNetworkCheckIsInertUntilStartedThenAsksTheLocalServerWi
     EXPECT_TRUE(log.Contains("network check:"));
     EXPECT_FALSE(log.Contains("Have network"));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+    // An answer with an error status is no network either.
+    log.Clear();
+    test_support::LoopbackServer failing("HTTP/1.1 503 Busy\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    second->checkUrl = failing.Url();
+    second->StartCoroutine(second->Check());
+    for (int i = 0; i < 500 && !log.Contains("network check:"); ++i) {
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(log.Contains("network check: HTTP 503"));
+    EXPECT_FALSE(log.Contains("Have network"));
+    EXPECT_EQ(failing.requests(), 1);
 
     // Its built-in public address is never reached from here.
     log.Clear();

@@ -1,10 +1,9 @@
-// The engine's web request and the time server check, against a tiny HTTP server on the
-// loopback interface run by the test itself: nothing leaves the machine.
+// The time server check, against a tiny HTTP server on the loopback interface run by the test
+// itself: nothing leaves the machine. The web client itself is tested with the engine.
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/WallClock.h"
-#include "engine/WebRequest.h"
 #include "game/Utilities/Common/TimeHelper.h"
 
 #include <gtest/gtest.h>
@@ -112,19 +111,6 @@ private:
     std::string last_;
 };
 
-// A port nobody listens on (bound once, then released).
-int ClosedPort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(s);
-    return ntohs(addr.sin_port);
-}
-
 // Polls as a main loop would, for at most about three seconds of real time.
 template <class Done>
 bool PollUntil(Done done, engine::Engine* e = nullptr) {
@@ -163,52 +149,6 @@ struct ServerTime : ::testing::Test {
 
 } // namespace
 
-TEST(WebRequest, PostsAnEmptyFormAndReadsStatusAndBody) {
-    LoopbackServer server({201, "hello"});
-    ASSERT_TRUE(server.ok());
-    auto request = engine::WebRequest::PostEmptyForm(server.address() + "/time.php", 2.0f);
-    ASSERT_TRUE(PollUntil([&] { return request->isDone(); }));
-    EXPECT_FALSE(request->isNetworkError()) << request->error();
-    EXPECT_EQ(request->statusCode(), 201);
-    EXPECT_EQ(request->text(), "hello");
-    const std::string sent = server.lastRequest();
-    EXPECT_EQ(sent.rfind("POST /time.php HTTP/1.1\r\n", 0), 0u) << sent;
-    EXPECT_NE(sent.find("Content-Length: 0\r\n"), std::string::npos) << sent;
-    EXPECT_NE(sent.find("application/x-www-form-urlencoded"), std::string::npos) << sent;
-}
-
-TEST(WebRequest, OnlyWebAddressesAreSent) {
-    engine::Log::SetStderrEnabled(false);
-    for (const char* url : {"file:///etc/hostname", "ftp://127.0.0.1/x", "127.0.0.1/time.php", "", "http://"}) {
-        auto request = engine::WebRequest::PostEmptyForm(url, 1.0f);
-        EXPECT_TRUE(request->isDone()) << url; // refused at once, no thread
-        EXPECT_TRUE(request->isNetworkError()) << url;
-        EXPECT_EQ(request->statusCode(), 0) << url;
-    }
-    engine::Log::SetStderrEnabled(true);
-}
-
-TEST(WebRequest, RefusedConnectionAndTimeoutAreNetworkErrors) {
-    auto refused = engine::WebRequest::PostEmptyForm("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/", 2.0f);
-    ASSERT_TRUE(PollUntil([&] { return refused->isDone(); }));
-    EXPECT_TRUE(refused->isNetworkError());
-    EXPECT_EQ(refused->statusCode(), 0);
-
-    LoopbackServer slow({200, "late", 5s});
-    auto timedOut = engine::WebRequest::PostEmptyForm(slow.address() + "/", 0.2f);
-    ASSERT_TRUE(PollUntil([&] { return timedOut->isDone(); }));
-    EXPECT_TRUE(timedOut->isNetworkError());
-    EXPECT_TRUE(timedOut->text().empty());
-}
-
-TEST(WebRequest, DroppingARequestInFlightCancelsIt) {
-    LoopbackServer slow({200, "late", 5s});
-    auto request = engine::WebRequest::PostEmptyForm(slow.address() + "/", 10.0f);
-    PollUntil([&] { return slow.requests() > 0; });
-    request.reset(); // returns once the worker has noticed the cancel
-    SUCCEED();
-}
-
 TEST_F(ServerTime, AnAnswerThatParsesSetsTheServerClock) {
     LoopbackServer server({200, "05/06/2024 09:15:30"});
     TimeHelper::SetTimeServerAddress(server.address()); // "time.php" goes under it
@@ -223,6 +163,15 @@ TEST_F(ServerTime, AnAnswerThatParsesSetsTheServerClock) {
     e.RunFrames(25, 0.02f);
     engine::Time::SetTimeScale(1.0f);
     EXPECT_EQ(TimeHelper::GetServerTime(), answer.AddSeconds(0.5));
+}
+
+TEST_F(ServerTime, TheServerNeedNotBeOnThisMachine) {
+    // 0.0.0.0 reaches the local server on Linux while not being a loopback address: the time
+    // server is not held to the network check's loopback rule.
+    LoopbackServer server({200, "05/06/2024 09:15:30"});
+    TimeHelper::SetTimeServerAddress("http://0.0.0.0:" + server.address().substr(server.address().rfind(':') + 1));
+    EXPECT_EQ(Check(), true);
+    EXPECT_EQ(server.requests(), 1);
 }
 
 TEST_F(ServerTime, ACheckWhileOneIsInFlightIsIgnored) {

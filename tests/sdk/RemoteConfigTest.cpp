@@ -35,6 +35,17 @@ protected:
     }
 };
 
+// A server file {"level": <level>, "deep": ...} whose arrays and objects, the top-level one
+// included, nest `levels` deep (alternating arrays and objects).
+std::string Nested(int levels, int level) {
+    std::string open = "{\"level\": " + std::to_string(level) + ", \"deep\": ", close = "}";
+    for (int i = 1; i < levels; ++i) {
+        open += i % 2 ? "[" : "{\"k\": ";
+        close += i % 2 ? ']' : '}';
+    }
+    return open + "0" + std::string(close.rbegin(), close.rend());
+}
+
 } // namespace
 
 TEST_F(RemoteConfigSdk, ReadsFallBackToTheDefaultsUntilActivatedValuesExist) {
@@ -75,6 +86,27 @@ TEST_F(RemoteConfigSdk, NoFileABrokenFileOrANonObjectIsAFailedFetch) {
         EXPECT_EQ(FetchAndActivate(), sdk::LastFetchStatus::Failure);
         EXPECT_EQ(RemoteConfig::Info().lastFetchFailureReason, sdk::FetchFailureReason::Error);
     }
+}
+
+TEST_F(RemoteConfigSdk, AFileNestedPastTheBoundIsAFailedFetchAndEarlierValuesStay) {
+    constexpr int kBound = RemoteConfig::kMaxNestingDepth;
+    RemoteConfig::SetDefaultsAsync({{"level", std::int64_t(3)}}, nullptr);
+    Frames(1);
+    // Far too deep: copying it after the parse would overflow the stack.
+    Server(Nested(100'000, 5));
+    EXPECT_EQ(FetchAndActivate(), sdk::LastFetchStatus::Failure);
+    EXPECT_TRUE(Logged("nests deeper than 64 levels"));
+    EXPECT_EQ(RemoteConfig::GetLong("level"), 3);
+    EXPECT_EQ(RemoteConfig::Source("level"), sdk::ValueSource::DefaultValue);
+
+    // At the bound it loads; one level more and the last fetched values stay active.
+    Server(Nested(kBound, 7));
+    ASSERT_EQ(FetchAndActivate(), sdk::LastFetchStatus::Success);
+    EXPECT_EQ(RemoteConfig::GetLong("level"), 7);
+    Server(Nested(kBound + 1, 8));
+    EXPECT_EQ(FetchAndActivate(), sdk::LastFetchStatus::Failure);
+    EXPECT_EQ(RemoteConfig::GetLong("level"), 7);
+    EXPECT_EQ(RemoteConfig::Source("level"), sdk::ValueSource::RemoteValue);
 }
 
 TEST_F(RemoteConfigSdk, ValuesAreHandedOverAsSentAndOnlyUnconvertibleOnesAreMissing) {

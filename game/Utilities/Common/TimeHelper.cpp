@@ -240,7 +240,7 @@ void TimeHelper::CheckServerTime(std::function<void(bool)> pOnFinished) {
         std::string url = mServerAddress_;
         if (url.back() != '/') url += '/';
         url += "time.php";
-        std::shared_ptr<engine::WebRequest> request = engine::WebRequest::PostEmptyForm(url, mRequestTimeout_);
+        auto request = engine::WebRequest::PostEmptyForm(url, {.timeoutSeconds = mRequestTimeout_});
         event->triggerCondition = [request] { return request->isDone(); };
         event->onTrigger = [request, pOnFinished] {
             mCheckingEvent_.reset();

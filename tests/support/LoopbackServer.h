@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +45,11 @@ public:
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
     int requests() const { return requests_; }
+    // The head (request line and headers) of the latest request answered.
+    std::string lastRequest() const {
+        std::lock_guard lock(mutex_);
+        return last_;
+    }
 
     static std::string Ok(const std::string& body) {
         return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
@@ -61,11 +68,28 @@ private:
                 clients_.push_back(c); // held open, never answered
                 continue;
             }
-            char buf[4096];
-            (void)::recv(c, buf, sizeof buf, 0);
+            std::string head = ReadHead(c);
+            {
+                std::lock_guard lock(mutex_);
+                last_ = std::move(head);
+            }
             (void)::send(c, reply_.data(), reply_.size(), MSG_NOSIGNAL);
             ::close(c);
         }
+    }
+
+    static std::string ReadHead(int c) {
+        std::string in;
+        char buf[4096];
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (in.find("\r\n\r\n") == std::string::npos && std::chrono::steady_clock::now() < until) {
+            pollfd p{c, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            in.append(buf, std::size_t(n));
+        }
+        return in;
     }
 
     std::string reply_;
@@ -75,6 +99,8 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<int> requests_{0};
     std::vector<int> clients_;
+    mutable std::mutex mutex_;
+    std::string last_;
     std::thread thread_;
 };
 
