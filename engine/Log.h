@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -19,8 +20,14 @@ public:
     // Lines below this level are dropped (stderr and file alike).
     static void SetLevel(LogLevel level);
     static LogLevel Level();
-    // Mirrors stderr output into this file (appending); empty path closes it.
+    // Mirrors stderr output into this file (appending); empty path closes it. A file that cannot
+    // be opened or written is said once on stderr, and logging goes on there.
     static void SetFile(const std::string& path);
+    // The file is rotated when it reaches `maxBytes` (0: never): it becomes "<file>.1", the older
+    // ones move up, and `keptFiles` files are kept in all, the current one included.
+    static constexpr std::size_t kDefaultRotateBytes = 5u << 20;
+    static constexpr int kDefaultKeptFiles = 3;
+    static void SetRotation(std::size_t maxBytes, int keptFiles);
     // Tests silence stderr but may still want to read what was logged.
     static void SetStderrEnabled(bool enabled);
     // Every line also goes to this hook (tests capture warnings with it); pass nullptr to clear.

@@ -1,12 +1,25 @@
 #pragma once
 // The program around the engine: command-line options, data directory, preference store,
 // the frame loop, and a clean exit that flushes the store.
+#include "engine/PlayerPrefs.h"
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+class Engine;
+
+// A scripted tap: at `atSeconds` of run time the element at `path` is pressed, and released
+// `holdSeconds` later (0: a click within the same frame).
+struct ScriptedPress {
+    std::string path;
+    double atSeconds = 0;
+    double holdSeconds = 0;
+};
 
 struct RunnerOptions {
     bool headless = false;
@@ -25,9 +38,27 @@ struct RunnerOptions {
     bool vsync = true;
     int width = 1280, height = 720;
     bool fullscreen = false;
+    // Taps to make, in the order given (--press).
+    std::vector<ScriptedPress> presses;
+    // Keys to write into the store before the first scene starts, in order (--load-prefs, --set-pref).
+    std::vector<PrefEntry> prefsToSet;
+
+    // Hooks the program fills in (the engine core knows no UI): run between frames, with the run
+    // time about to start; and asked once the loop ends, before the store is flushed: a non-zero
+    // answer becomes the exit status.
+    std::function<void(Engine&, double runSeconds)> betweenFrames;
+    std::function<int()> finish;
 };
 
-// Fills `out`; returns false with a message for an unknown option or a bad value.
+// Parses "PATH@SECONDS" or "PATH@SECONDS+HOLD"; false with a message otherwise.
+bool ParseScriptedPress(const std::string& text, ScriptedPress& out, std::string& error);
+// Parses "KEY=int:N", "KEY=float:X" or "KEY=string:S".
+bool ParsePrefAssignment(const std::string& text, PrefEntry& out, std::string& error);
+// Reads what --dump-prefs prints: [{"key": .., "type": "int|float|string", "value": ..}, ...].
+bool ParsePrefsDump(const std::string& json, std::vector<PrefEntry>& out, std::string& error);
+
+// Fills `out`; returns false with a message for an unknown option or a bad value. Files named by
+// options (--load-prefs) are read here, so a bad one stops the run before anything is written.
 bool ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& out, std::string& error);
 std::string RunnerUsage(const std::string& program);
 

@@ -2,6 +2,7 @@
 #include "engine/Log.h"
 #include "engine/Runner.h"
 #include "engine/render/WindowRunner.h"
+#include "engine/ui/PressScript.h"
 #include "scenes/Scenes.h"
 #include "sdk/RemoteConfig.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     }
     scenes::RegisterAll();
     if (options.scene.empty()) options.scene = scenes::FirstScene();
+    scenes::StartDirectly(options.scene);
+    engine::PressScript::Attach(options);
     engine::Application::SetTargetFrameRate(60);
     if (options.headless) return engine::RunHeadless(options);
     return engine::RunWindowed(options);

@@ -30,16 +30,22 @@ Button* LabelledButton(const char* name, Transform* parent, const char* text, Ve
     return b;
 }
 
-void BuildLoading(Scene&) {
-    // The services object; what hangs under it travels with it into the game scene.
+// The services object; what hangs under it travels with it into the game scene.
+AdsController* MakeServices() {
     GameObject* services = GameObject::Create("Services");
     auto* ads = services->AddComponent<AdsController>();
     GameObject::Create("MainThreadDispatcher", services->transform())->AddComponent<MainThreadDispatcher>();
     GameObject* reminders = GameObject::Create("Notification", services->transform());
     reminders->AddComponent<Notification>();
     reminders->SetActive(false);
+    ads->objNotification = reminders;
 
     GameObject::Create("AnalyticsManager")->AddComponent<AnalyticsManager>();
+    return ads;
+}
+
+void BuildLoading(Scene&) {
+    AdsController* ads = MakeServices();
 
     // Loading screen, switched on when the ad stack starts.
     GameObject* canvas = Ui::CreateCanvas("LoadingCanvas");
@@ -77,7 +83,6 @@ void BuildLoading(Scene&) {
 
     ads->popupGDPR = popup;
     ads->SplashObj = screen->gameObject();
-    ads->objNotification = reminders;
 }
 
 } // namespace
@@ -85,5 +90,20 @@ void BuildLoading(Scene&) {
 namespace scenes {
 
 void RegisterLoadingScene() { SceneManager::Register("Loading", BuildLoading); }
+
+void BuildServices() {
+    if (AdsController::instance) return;
+    MakeServices();
+}
+
+void StartDirectly(const std::string& scene) {
+    if (scene == FirstScene()) return;
+    const SceneBuilder* found = SceneManager::FindBuilder(scene);
+    if (!found) return;
+    SceneManager::Register(scene, [original = *found](Scene& s) {
+        BuildServices();
+        original(s);
+    });
+}
 
 } // namespace scenes

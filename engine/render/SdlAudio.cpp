@@ -5,9 +5,29 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 namespace engine {
 
 SdlAudioBackend::~SdlAudioBackend() { Close(); }
+
+bool SdlAudioBackend::DeviceLikely() {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (set("SDL_AUDIODRIVER") || set("PULSE_SERVER")) return true;
+    std::error_code ec;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+        const std::filesystem::path dir(run);
+        if (std::filesystem::exists(dir / "pulse" / "native", ec) || std::filesystem::exists(dir / "pipewire-0", ec))
+            return true;
+    }
+    for (const auto& e : std::filesystem::directory_iterator("/dev/snd", ec))
+        if (e.path().filename().string().rfind("pcmC", 0) == 0) return true;
+    return false;
+}
 
 bool SdlAudioBackend::Open(AudioMixer& mixer, AudioFormat& format) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -11,6 +11,10 @@ public:
     SdlAudioBackend() = default;
     ~SdlAudioBackend() override;
 
+    // Whether a sound server or device is there to open, from the environment and /dev alone:
+    // probing with nothing there fills stderr with the sound library's complaints.
+    static bool DeviceLikely();
+
     // Float samples at the asked rate and channel count when the device allows; what it gives
     // is written back. False (logged) when there is no sound device: the mixer then goes on
     // with its null backend.

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 namespace engine {
 
 Window::~Window() { Close(); }
@@ -38,6 +40,21 @@ bool Window::CreateContext(bool gles) {
         context_ = nullptr;
     }
     return ok;
+}
+
+bool Window::FindDisplay(std::string& why) {
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (set("SDL_VIDEODRIVER") || set("WAYLAND_DISPLAY")) return true;
+    if (set("DISPLAY")) {
+        // Only X is there: keep SDL from probing for a Wayland compositor, which complains on stderr.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        return true;
+    }
+    why = "no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless without one";
+    return false;
 }
 
 bool Window::Open(const WindowOptions& options) {

@@ -23,6 +23,9 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
+    // Whether a display can be reached, from the environment alone (no connection is made);
+    // `why` says what is missing. Also steers the video driver to the display that is there.
+    static bool FindDisplay(std::string& why);
     // False (logged) when there is no display or no usable GL context.
     bool Open(const WindowOptions& options);
     void Close();

@@ -70,6 +70,11 @@ struct Timings {
 } // namespace
 
 int RunWindowed(const RunnerOptions& options) {
+    std::string noDisplay;
+    if (!Window::FindDisplay(noDisplay)) {
+        std::fprintf(stderr, "petshop: %s\n", noDisplay.c_str());
+        return 2;
+    }
     if (!BeginRun(options, false)) return 2;
     Window window;
     WindowOptions wo;
@@ -77,7 +82,7 @@ int RunWindowed(const RunnerOptions& options) {
     wo.height = options.height;
     wo.fullscreen = options.fullscreen;
     wo.vsync = options.vsync;
-    if (!window.Open(wo)) return EndRun(options, 1);
+    if (!window.Open(wo)) return EndRun(options, 2); // no run without its window
 
     int code = 0;
     Timings timings;
@@ -86,7 +91,10 @@ int RunWindowed(const RunnerOptions& options) {
         auto& renderer = engine.GetOrCreateSystem<RenderSystem>();
         renderer.Init(window.gl());
         WindowEvents events(window, engine, &renderer);
-        AudioMixer::Get().SetBackend(std::make_unique<SdlAudioBackend>());
+        if (SdlAudioBackend::DeviceLikely())
+            AudioMixer::Get().SetBackend(std::make_unique<SdlAudioBackend>());
+        else
+            Log::Info("audio: no sound device found; playing silently");
         Log::Info(Str("windowed run of '", options.scene, "', data in ", DataPaths::Directory().string()));
         engine.LoadSceneNow(options.scene);
 
@@ -108,6 +116,7 @@ int RunWindowed(const RunnerOptions& options) {
             const Clock::time_point now = Clock::now();
             float dt = frames == 0 ? 1.0f / 60.0f : float(Seconds(now - last));
             last = now;
+            if (options.betweenFrames) options.betweenFrames(engine, engine.time().unscaledTime);
             engine.Tick(dt);
             ++frames;
             const Clock::time_point ticked = Clock::now();
@@ -166,6 +175,8 @@ int RunWindowed(const RunnerOptions& options) {
             code = 1;
         }
         Log::Info(Str("stopped after ", frames, " frames, ", engine.time().unscaledTime, " s"));
+        if (options.finish)
+            if (int c = options.finish(); c != 0 && code == 0) code = c;
         // The sound device goes before the engine that owns the mixer.
         AudioMixer::Get().SetBackend(std::make_unique<NullAudioBackend>());
     }
