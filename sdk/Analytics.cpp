@@ -4,14 +4,23 @@
 #include "sdk/JsonLines.h"
 #include "sdk/Pump.h"
 
+#include <deque>
 #include <mutex>
 
 namespace sdk {
 namespace {
 
+struct Waiting {
+    AnalyticsRecord record;
+    nlohmann::json line;
+};
+
 struct State {
     std::mutex mutex;
     std::vector<AnalyticsRecord> records;
+    std::deque<Waiting> waiting;
+    CollectionConsent consent = CollectionConsent::Pending;
+    bool overflowWarned = false;
     DependencyStatus scripted = DependencyStatus::Available;
     int frames = 1;
     bool collection = true;
@@ -28,13 +37,37 @@ nlohmann::json ToJson(const Parameter& p) {
     return j;
 }
 
-void Record(AnalyticsRecord r, const nlohmann::json& line) {
+// Under the state's lock, so that the memory copy and the file keep one order.
+void WriteLocked(State& s, AnalyticsRecord r, const nlohmann::json& line) {
+    s.records.push_back(std::move(r));
+    JsonLines::Append(Analytics::kFileName, line);
+}
+
+void Record(AnalyticsRecord r, nlohmann::json line) {
+    bool overflowed = false;
     {
         State& s = S();
         std::lock_guard lock(s.mutex);
-        s.records.push_back(std::move(r));
+        if (!s.collection) return;
+        switch (s.consent) {
+        case CollectionConsent::Granted:
+            WriteLocked(s, std::move(r), line);
+            return;
+        case CollectionConsent::Refused:
+            return;
+        case CollectionConsent::Pending:
+            if (s.waiting.size() >= Analytics::kMaxWaiting) {
+                s.waiting.pop_front();
+                overflowed = !s.overflowWarned;
+                s.overflowWarned = true;
+            }
+            s.waiting.push_back(Waiting{std::move(r), std::move(line)});
+            break;
+        }
     }
-    JsonLines::Append(Analytics::kFileName, line);
+    if (overflowed)
+        engine::Log::Warning(engine::Str("analytics: ", Analytics::kMaxWaiting,
+                                         " records wait for consent; the oldest are dropped"));
 }
 
 } // namespace
@@ -88,6 +121,38 @@ bool Analytics::collectionEnabled() {
     return s.collection;
 }
 
+void Analytics::SetCollectionConsent(CollectionConsent consent) {
+    std::size_t sent = 0;
+    std::size_t dropped = 0;
+    bool changed = false;
+    {
+        State& s = S();
+        std::lock_guard lock(s.mutex);
+        changed = s.consent != consent;
+        s.consent = consent;
+        if (consent == CollectionConsent::Pending) return;
+        s.overflowWarned = false;
+        if (consent == CollectionConsent::Granted) {
+            sent = s.waiting.size();
+            for (Waiting& w : s.waiting) WriteLocked(s, std::move(w.record), w.line);
+        } else {
+            dropped = s.waiting.size();
+        }
+        s.waiting.clear();
+    }
+    if (!changed) return;
+    if (consent == CollectionConsent::Granted)
+        engine::Log::Info(engine::Str("analytics: collection granted; ", sent, " waiting records sent"));
+    else
+        engine::Log::Info(engine::Str("analytics: collection refused; ", dropped, " waiting records dropped"));
+}
+
+CollectionConsent Analytics::collectionConsent() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.consent;
+}
+
 void Analytics::LogEvent(const std::string& name) { LogEvent(name, {}); }
 
 void Analytics::LogEvent(const std::string& name, std::vector<Parameter> parameters) {
@@ -99,7 +164,7 @@ void Analytics::LogEvent(const std::string& name, std::vector<Parameter> paramet
     r.kind = AnalyticsRecord::Kind::Event;
     r.name = name;
     r.parameters = std::move(parameters);
-    Record(std::move(r), line);
+    Record(std::move(r), std::move(line));
 }
 
 void Analytics::SetUserProperty(const std::string& name, const std::string& value) {
@@ -124,6 +189,12 @@ std::vector<AnalyticsRecord> Analytics::Records() {
     return s.records;
 }
 
+std::size_t Analytics::waitingCount() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.waiting.size();
+}
+
 std::vector<AnalyticsRecord> Analytics::Events() {
     std::vector<AnalyticsRecord> out;
     for (auto& r : Records())
@@ -142,6 +213,9 @@ void Analytics::Reset() {
     State& s = S();
     std::lock_guard lock(s.mutex);
     s.records.clear();
+    s.waiting.clear();
+    s.consent = CollectionConsent::Pending;
+    s.overflowWarned = false;
     s.scripted = DependencyStatus::Available;
     s.frames = 1;
     s.collection = true;

@@ -4,7 +4,12 @@
 // for tests and appended as JSON lines to "analytics.jsonl" in the data directory:
 //   {"type":"event","name":"day_passed","parameters":[{"name":"day","type":"string","value":"4"}]}
 //   {"type":"user_property","name":"days_playing","value":"1"}
+// Nothing is sent without the player's consent: until it is given, what is logged waits in memory
+// (the newest kMaxWaiting records); a refusal drops it and everything after.
 // Sending is safe from any thread.
+#include "sdk/CollectionConsent.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -52,11 +57,16 @@ struct AnalyticsRecord {
 class Analytics {
 public:
     static constexpr const char* kFileName = "analytics.jsonl";
+    static constexpr std::size_t kMaxWaiting = 500;
 
     // Checks the service; `onMainThread` gets the status at a later frame start.
     static void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> onMainThread);
     static void SetAnalyticsCollectionEnabled(bool enabled);
     static bool collectionEnabled();
+    // Pending at the start of a process. Granted sends what waited, in the order it was logged,
+    // before anything logged later; Refused drops it.
+    static void SetCollectionConsent(CollectionConsent consent);
+    static CollectionConsent collectionConsent();
 
     static void LogEvent(const std::string& name);
     static void LogEvent(const std::string& name, std::vector<Parameter> parameters);
@@ -65,7 +75,9 @@ public:
     // --- tests ---
     // The status the next checks report (Available until told otherwise) and how many frames later.
     static void ScriptDependencyStatus(DependencyStatus status, int frames = 1);
+    // What was sent (and written), in order; records still waiting for consent are not in it.
     static std::vector<AnalyticsRecord> Records();
+    static std::size_t waitingCount();
     static std::vector<AnalyticsRecord> Events();
     static std::vector<AnalyticsRecord> UserProperties();
     static void Reset();

@@ -23,6 +23,7 @@ struct FormatState {
     std::size_t nextFill = 0;
     int loadRequests = 0;
     int showRequests = 0;
+    int sent[2] = {0, 0}; // non-personalised, personalised
 };
 
 struct UnitState {
@@ -51,6 +52,7 @@ struct State {
     bool initialized = false;
     double initSeconds = 0.25;
     std::string countryCode = "US";
+    bool hasUserConsent = false;
     Delivery delivery = Delivery::Worker;
     FormatState formats[kFormats];
     std::map<std::pair<int, std::string>, UnitState> units;
@@ -107,6 +109,7 @@ MediationAdInfo InfoFor(const State& s, MediationFormat format, const std::strin
 
 void StartLoadLocked(State& s, MediationFormat format, const std::string& unit) {
     FormatState& f = s.formats[int(format)];
+    ++f.sent[s.hasUserConsent ? 1 : 0];
     s.units[{int(format), unit}].loading = true;
     const bool fill = !unit.empty() && DrawFill(f);
     const MediationErrorInfo error{unit.empty() ? MediationErrorCode::AdLoadFailed : f.script.failureCode,
@@ -164,6 +167,7 @@ void FinishBannerLoad(const std::string& unit, std::uint64_t life, bool fill, Me
 
 void StartBannerLoadLocked(State& s, const std::string& unit, std::uint64_t life) {
     FormatState& f = s.formats[int(MediationFormat::Banner)];
+    ++f.sent[s.hasUserConsent ? 1 : 0];
     s.banners[unit].loading = true;
     const bool fill = !unit.empty() && DrawFill(f);
     const MediationErrorInfo error{f.script.failureCode, "no banner to show"};
@@ -369,6 +373,23 @@ Event<MediationSdkConfiguration>& MediationAds::OnSdkInitializedEvent() { return
 
 MediationFormatEvents& MediationAds::Events(MediationFormat format) { return EventsOf(format); }
 
+void MediationAds::SetHasUserConsent(bool hasConsent) {
+    {
+        State& s = S();
+        std::lock_guard lock(s.mutex);
+        if (s.hasUserConsent == hasConsent) return;
+        s.hasUserConsent = hasConsent;
+    }
+    engine::Log::Info(hasConsent ? "mediation: user consent given; ads may be personalised"
+                                 : "mediation: no user consent; ads are non-personalised");
+}
+
+bool MediationAds::hasUserConsent() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.hasUserConsent;
+}
+
 void MediationAds::LoadAd(MediationFormat format, const std::string& adUnitId) {
     if (format == MediationFormat::Banner) return; // banners load by themselves
     State& s = S();
@@ -560,6 +581,12 @@ int MediationAds::ShowRequests(MediationFormat format) {
     return s.formats[int(format)].showRequests;
 }
 
+int MediationAds::SentRequests(MediationFormat format, bool personalized) {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.formats[int(format)].sent[personalized ? 1 : 0];
+}
+
 void MediationAds::Reset() {
     Gen().Bump();
     {
@@ -569,6 +596,7 @@ void MediationAds::Reset() {
         s.initRequested = s.initialized = false;
         s.initSeconds = 0.25;
         s.countryCode = "US";
+        s.hasUserConsent = false;
         s.delivery = Delivery::Worker;
         for (FormatState& f : s.formats) f = FormatState{};
         s.units.clear();

@@ -112,6 +112,11 @@ public:
 
     static MediationFormatEvents& Events(MediationFormat format);
 
+    // Whether the player allows personalised ads; every request sent to the networks from then on
+    // carries it. False (non-personalised ads) until told.
+    static void SetHasUserConsent(bool hasConsent);
+    static bool hasUserConsent();
+
     // One ad per unit: a load while one is loading or ready does nothing.
     static void LoadAd(MediationFormat format, const std::string& adUnitId);
     static bool IsAdReady(MediationFormat format, const std::string& adUnitId);
@@ -157,7 +162,11 @@ public:
     static void SetDelivery(Delivery delivery);
     static int LoadRequests(MediationFormat format);
     static int ShowRequests(MediationFormat format);
-    // Back to a new process: no key, not initialised, default scripts, every handler dropped.
+    // Requests sent to the networks (loads that start, banner loads and refreshes) that asked for
+    // personalised ads, or for non-personalised ones.
+    static int SentRequests(MediationFormat format, bool personalized);
+    // Back to a new process: no key, not initialised, no consent, default scripts, every handler
+    // dropped.
     static void Reset();
 };
 

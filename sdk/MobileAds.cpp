@@ -24,6 +24,8 @@ struct State {
     int initializeCalls = 0;
     int loadRequests = 0;
     int bannerLoads = 0;
+    bool nonPersonalized = true;
+    int sent[2] = {0, 0}; // personalised, non-personalised
 };
 
 State& S() {
@@ -58,6 +60,7 @@ bool DrawFill() {
     State& s = S();
     std::lock_guard lock(s.mutex);
     ++s.loadRequests;
+    ++s.sent[s.nonPersonalized ? 1 : 0];
     if (s.nextFill < s.fills.size()) return s.fills[s.nextFill++];
     return true;
 }
@@ -233,6 +236,23 @@ void MobileAds::OpenAdInspector(std::function<void(std::optional<MobileAdError>)
     });
 }
 
+void MobileAds::SetNonPersonalizedAds(bool nonPersonalized) {
+    {
+        State& s = S();
+        std::lock_guard lock(s.mutex);
+        if (s.nonPersonalized == nonPersonalized) return;
+        s.nonPersonalized = nonPersonalized;
+    }
+    engine::Log::Info(nonPersonalized ? "mobile ads: requests ask for non-personalised ads"
+                                      : "mobile ads: requests may get personalised ads");
+}
+
+bool MobileAds::nonPersonalizedAds() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.nonPersonalized;
+}
+
 Event<AppState>& MobileAds::AppStateChanged() {
     static Event<AppState> e;
     return e;
@@ -295,6 +315,18 @@ int MobileAds::bannerLoads() {
     return s.bannerLoads;
 }
 
+int MobileAds::personalizedRequests() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.sent[0];
+}
+
+int MobileAds::nonPersonalizedRequests() {
+    State& s = S();
+    std::lock_guard lock(s.mutex);
+    return s.sent[1];
+}
+
 void MobileAds::Reset() {
     Gen().Bump();
     {
@@ -309,6 +341,8 @@ void MobileAds::Reset() {
         s.inspectorError.reset();
         s.delivery = Delivery::MainThread;
         s.initializeCalls = s.loadRequests = s.bannerLoads = 0;
+        s.nonPersonalized = true;
+        s.sent[0] = s.sent[1] = 0;
     }
     AppStateChanged().Clear();
     ProbeObject() = nullptr;

@@ -111,6 +111,11 @@ public:
     // The debugging inspector; `onClosed` gets its error, if any, when it closes.
     static void OpenAdInspector(std::function<void(std::optional<MobileAdError>)> onClosed);
 
+    // The request configuration: ask for non-personalised ads only. Every request from then on
+    // (full-screen loads and banner loads) carries it. On until told otherwise.
+    static void SetNonPersonalizedAds(bool nonPersonalized);
+    static bool nonPersonalizedAds();
+
     // The app-state notifier. It follows the engine's pause and focus callbacks (installed by
     // Initialize); states are raised on the main thread a frame later, each change once.
     static Event<AppState>& AppStateChanged();
@@ -125,6 +130,9 @@ public:
     static int initializeCalls();
     static int loadRequests();
     static int bannerLoads();
+    // Requests sent for an ad unit, by what they asked for.
+    static int personalizedRequests();
+    static int nonPersonalizedRequests();
     static void Reset();
 };
 

@@ -63,6 +63,7 @@ void AdsController::PushTimeShowInterstitial(engine::DateTime t) {
 // --- lifecycle and start-up ---
 
 void AdsController::Awake() {
+    PopupGDPR::ApplyStoredAnswer(); // before the first ad request
     instance = this;
     mainThread_ = std::this_thread::get_id();
     mediationAds = MediationAdsController::Create();

@@ -7,8 +7,9 @@
 // wall-clock time of the next one, which each kind of full-screen ad pushes forward by its own
 // cooldown; the banner wish; the app-open ad on a return to the foreground; the ad-show events.
 //
-// It also runs the start-up of the ad stack in the first scene: the consent popup on the first
-// launch, then InitStart (loading screen, mediation set-up, the first loads, a 6 s wait for remote
+// It also runs the start-up of the ad stack in the first scene: the stored consent answer handed to
+// the SDKs as it wakes (PopupGDPR::ApplyStoredAnswer), the consent popup on the first launch, then
+// InitStart (loading screen, mediation set-up, the first loads, a 6 s wait for remote
 // configuration, a 10 s first-loading wait, the reminders two frames later). The object survives
 // the change to the game scene, and so do the popup and the objects under it (the dispatcher and
 // the reminder object).

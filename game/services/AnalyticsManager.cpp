@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "game/services/Config.h"
+#include "game/services/PopupGDPR.h"
 #include "game/services/RemoteConfigService.h"
 #include "sdk/Analytics.h"
 #include "sdk/Attribution.h"
@@ -22,6 +23,7 @@ void AnalyticsManager::Awake() {
         return;
     }
     engine::DontDestroyOnLoad(gameObject());
+    PopupGDPR::ApplyStoredAnswer(); // before anything can be sent
 }
 
 void AnalyticsManager::Start() {
@@ -47,12 +49,20 @@ void AnalyticsManager::OnDestroy() {
 }
 
 void AnalyticsManager::InitializeAnalytics() {
-    engine::Log::Info("Enabling data collection.");
+    switch (sdk::Analytics::collectionConsent()) {
+    case sdk::CollectionConsent::Granted: engine::Log::Info("Enabling data collection."); break;
+    case sdk::CollectionConsent::Pending: engine::Log::Info("Data collection waits for the player's answer."); break;
+    case sdk::CollectionConsent::Refused: engine::Log::Info("Data collection is off: the player declined it."); break;
+    }
     sdk::Analytics::SetAnalyticsCollectionEnabled(true);
     analyticsInitialized = true;
     RemoteConfigService::Instance().InitializeRemoteConfig();
     Config::CheckNewDay();
     Config::CheckRetent();
+}
+
+void AnalyticsManager::CollectionGranted() {
+    if (analyticsInitialized) engine::Log::Info("Enabling data collection.");
 }
 
 void AnalyticsManager::LogAdShow(const char* eventName, const std::string& pWhere, int curentLevel) {

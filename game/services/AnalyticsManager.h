@@ -2,6 +2,9 @@
 // Starts the analytics service when the first scene starts and is then the one place through which
 // the game sends analytics events and user properties and reports ad revenue to attribution.
 // Everything is dropped until the service has started; only the attribution report does not wait.
+// What it sends reaches the disk only with the player's consent: the SDKs hold it in memory until
+// the consent answer, then write or drop it (PopupGDPR::ApplyAnswer). "Enabling data collection."
+// is logged once the service has started and the player has agreed, whichever comes last.
 //
 // Lives on an object of the first scene that survives scene changes. The ad adapters call
 // LogValueAds from their callback threads: `instance` and `analyticsInitialized` are atomics and that
@@ -56,6 +59,8 @@ class AnalyticsManager : public engine::Component {
 
     // The service is available: events flow, remote configuration and the play counters start.
     void InitializeAnalytics();
+    // The player has just agreed (PopupGDPR::ApplyAnswer); main thread.
+    void CollectionGranted();
 
     void Awake() override;
     void Start() override;

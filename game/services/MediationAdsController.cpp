@@ -82,6 +82,8 @@ void MediationAdsController::Setup() {
         });
     }
     MediationAds::SetSdkKey(ConfigIdsAds::MediationSdkKey());
+    engine::Log::Info(MediationAds::hasUserConsent() ? "mediation: ad requests may be personalised"
+                                                     : "mediation: ad requests are non-personalised");
     MediationAds::InitializeSdk();
 }
 
@@ -362,6 +364,8 @@ void MediationAdsController::StartLoadAOA() {
 }
 
 void MediationAdsController::InitSecondNetwork(bool withAppOpen) {
+    engine::Log::Info(sdk::MobileAds::nonPersonalizedAds() ? "second network: ad requests are non-personalised"
+                                                           : "second network: ad requests may be personalised");
     std::weak_ptr<MediationAdsController> weak = weak_from_this();
     sdk::MobileAds::Initialize([weak, withAppOpen](sdk::InitializationStatus) {
         auto self = weak.lock();

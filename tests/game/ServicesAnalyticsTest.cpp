@@ -6,6 +6,7 @@
 #include "engine/PlayerPrefs.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/GameProgressEvents.h"
+#include "game/services/PopupGDPR.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +46,7 @@ protected:
         manager = engine::GameObject::Create("analytics")->AddComponent<AnalyticsManager>();
         Frames(3);
         sdk::Analytics::Reset(); // the start's own user properties are counted elsewhere
+        PopupGDPR::ApplyStoredAnswer(); // the reset forgot it; the fixture's player agreed
         if (!available) sdk::Analytics::ScriptDependencyStatus(sdk::DependencyStatus::UnavailableOther);
         return manager;
     }
@@ -174,4 +176,36 @@ TEST_F(Analytics, EventsAreWrittenAsTypedJsonLinesInTheDataDirectory) {
     EXPECT_EQ(value["name"], "value");
     EXPECT_EQ(value["type"], "double");
     EXPECT_DOUBLE_EQ(value["value"].get<double>(), 0.25);
+}
+
+TEST_F(Analytics, EnablingDataCollectionIsLoggedOnceTheServiceIsUpAndThePlayerHasAgreed) {
+    struct Case {
+        const char* what;
+        int stored;          // before the start
+        int answerAfter;     // given once the check has answered; 0: none
+        bool logged;
+    };
+    const Case cases[] = {
+        {"agreed before", PopupGDPR::kAgree, 0, true},
+        {"agrees after the check", 0, PopupGDPR::kAgree, true},
+        {"declined before", PopupGDPR::kDisagree, 0, false},
+        {"declines after the check", 0, PopupGDPR::kDisagree, false},
+        {"no answer", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Relaunch();
+        sdk::Analytics::Reset();
+        log.Clear();
+        engine::PlayerPrefs::DeleteAll(); // a first start each time
+        if (c.stored) engine::PlayerPrefs::SetInt(PopupGDPR::kConsentAnswerKey, c.stored);
+        manager = engine::GameObject::Create("analytics")->AddComponent<AnalyticsManager>();
+        Frames(3);
+        ASSERT_TRUE(manager->analyticsInitialized);
+        if (c.answerAfter) PopupGDPR::ApplyAnswer(c.answerAfter);
+        PopupGDPR::ApplyAnswer(c.answerAfter ? c.answerAfter : c.stored); // a repeat changes nothing
+        EXPECT_EQ(log.Count("Enabling data collection."), c.logged ? 1 : 0);
+        // The manager's own start (the counters' user properties) went wherever the answer sends it.
+        EXPECT_EQ(sdk::Analytics::UserProperties().empty(), !c.logged);
+    }
 }

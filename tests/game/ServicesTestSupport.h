@@ -5,10 +5,12 @@
 #include "engine/GameObject.h"
 #include "engine/Harness.h"
 #include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/WallClock.h"
 #include "game/services/AdsController.h"
 #include "game/services/Config.h"
 #include "game/services/MainThreadDispatcher.h"
+#include "game/services/PopupGDPR.h"
 #include "game/services/RemoteConfigService.h"
 #include "sdk/Analytics.h"
 #include "sdk/Attribution.h"
@@ -98,6 +100,9 @@ protected:
         clock = std::make_shared<engine::FixedClock>(At(2024, 5, 14, 10, 0, 0), 0);
         engine::WallClock::SetSource(clock);
         harness = std::make_unique<engine::Harness>();
+        // These suites play a player who agreed to data collection; the consent suites take it back.
+        engine::PlayerPrefs::SetInt(PopupGDPR::kConsentAnswerKey, PopupGDPR::kAgree);
+        engine::PlayerPrefs::Save();
     }
     ~ServicesTest() override {
         harness.reset();

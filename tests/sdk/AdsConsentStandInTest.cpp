@@ -1,7 +1,10 @@
-// The consent service stand-in: the update, the form when it is required, and what ads may do.
+// The consent service stand-in: the update, the form when it is required, and what ads may do;
+// and the two ad SDKs' personalisation flag, which every request carries.
 #include "SdkTestSupport.h"
 
 #include "sdk/Consent.h"
+#include "sdk/MediationAds.h"
+#include "sdk/MobileAds.h"
 
 using sdk::ConsentInformation;
 
@@ -65,4 +68,58 @@ TEST_F(ConsentStandIn, TheFlowEndsAsScripted) {
         EXPECT_EQ(ConsentInformation::CanRequestAds(), c.canRequestAds);
         EXPECT_EQ(ConsentInformation::formsShown(), c.formsShown);
     }
+}
+
+TEST_F(ConsentStandIn, MediationRequestsCarryTheConsentOfTheMomentTheyAreSent) {
+    using sdk::MediationAds;
+    using sdk::MediationFormat;
+    MediationAds::Reset();
+    MediationAds::SetDelivery(sdk::Delivery::MainThread);
+    sdk::MediationAdScript quick;
+    quick.loadSeconds = 0.1;
+    quick.bannerRefreshSeconds = 0.5;
+    MediationAds::Script(MediationFormat::Interstitial, quick);
+    MediationAds::Script(MediationFormat::Banner, quick);
+    auto sent = [](MediationFormat f) {
+        return std::pair{MediationAds::SentRequests(f, false), MediationAds::SentRequests(f, true)};
+    };
+    using Sent = std::pair<int, int>; // non-personalised, personalised
+
+    EXPECT_FALSE(MediationAds::hasUserConsent()); // a new process has none
+    MediationAds::SetSdkKey("key");
+    MediationAds::LoadAd(MediationFormat::Interstitial, "inter-a"); // waits for the initialisation
+    MediationAds::CreateBanner("banner", sdk::BannerPosition::BottomCenter);
+    MediationAds::InitializeSdk();
+    harness.Seconds(0.4);
+    EXPECT_EQ(sent(MediationFormat::Interstitial), (Sent{1, 0}));
+    EXPECT_EQ(sent(MediationFormat::Banner), (Sent{1, 0}));
+
+    MediationAds::SetHasUserConsent(true);
+    MediationAds::LoadAd(MediationFormat::Interstitial, "inter-b");
+    harness.Seconds(0.7); // the banner refreshes
+    EXPECT_EQ(sent(MediationFormat::Interstitial), (Sent{1, 1}));
+    EXPECT_EQ(sent(MediationFormat::Banner).first, 1);
+    EXPECT_GE(sent(MediationFormat::Banner).second, 1);
+
+    MediationAds::Reset();
+    EXPECT_FALSE(MediationAds::hasUserConsent());
+}
+
+TEST_F(ConsentStandIn, SecondNetworkRequestsAskForNonPersonalisedAdsUntilToldOtherwise) {
+    using sdk::MobileAds;
+    MobileAds::Reset();
+    EXPECT_TRUE(MobileAds::nonPersonalizedAds());
+    MobileAds::Load(sdk::MobileAdKind::Interstitial, "unit", nullptr);
+    MobileAds::CreateBanner("banner")->LoadAd({});
+    MobileAds::Load(sdk::MobileAdKind::Rewarded, "", nullptr); // no unit: nothing is sent
+    EXPECT_EQ(MobileAds::nonPersonalizedRequests(), 2);
+    EXPECT_EQ(MobileAds::personalizedRequests(), 0);
+
+    MobileAds::SetNonPersonalizedAds(false);
+    MobileAds::Load(sdk::MobileAdKind::AppOpen, "unit", nullptr);
+    EXPECT_EQ(MobileAds::nonPersonalizedRequests(), 2);
+    EXPECT_EQ(MobileAds::personalizedRequests(), 1);
+    Frames(2);
+    MobileAds::Reset();
+    EXPECT_TRUE(MobileAds::nonPersonalizedAds());
 }
