@@ -37,6 +37,9 @@ using kit::Panel;
 using kit::Place;
 
 constexpr float kEyeHeight = 1.6f;
+// A person's pace in a shop, not the body's defaults: the store is 18 m across.
+constexpr float kWalkingSpeed = 4.0f;
+constexpr float kRunningSpeed = 6.0f;
 
 int MaskOf(const char* layerName) { return LayerMask::Of(Layers::NameToLayer(layerName)); }
 
@@ -137,6 +140,8 @@ CharacterControl* BuildPlayer(Vector3 position, float yaw) {
     steps->SetPlayOnAwake(false);
     auto* player = body->AddComponent<CharacterControl>();
     player->characterController = cc;
+    player->walkingSpeed = kWalkingSpeed;
+    player->runningSpeed = kRunningSpeed;
     int goods = MaskOf("Goods");
     player->layerMask = LayerMask::kDefaultRaycastLayers & ~goods;
     player->layerMaskPet = goods;

@@ -254,8 +254,16 @@ ShopLayout DefaultShopLayout() {
     };
     Tovanix::GameController* gc = Tovanix::GameController::ins;
     if (gc && gc->dataPriceGoods && !gc->dataPriceGoods->priceGoods.empty()) {
-        for (const auto& row : gc->dataPriceGoods->priceGoods)
-            if (Tovanix::IsFixtureType(row.goodsType) &&
+        const auto& rows = gc->dataPriceGoods->priceGoods;
+        // A fixture whose family no goods of the catalogue belong to would stand empty for good.
+        auto holdsSomething = [&rows](const Tovanix::PriceGoods& fixture) {
+            return fixture.priceMarket && std::any_of(rows.begin(), rows.end(), [&](const Tovanix::PriceGoods& row) {
+                       return row.priceMarket && !Tovanix::IsFixtureType(row.goodsType) &&
+                              row.priceMarket->typeShelves == fixture.priceMarket->typeShelves;
+                   });
+        };
+        for (const auto& row : rows)
+            if (Tovanix::IsFixtureType(row.goodsType) && holdsSomething(row) &&
                 std::find(layout.furniture.begin(), layout.furniture.end(), row.goodsType) == layout.furniture.end())
                 layout.furniture.push_back(row.goodsType);
     } else {

@@ -38,8 +38,8 @@ struct ShopLayout {
     std::vector<Tovanix::GoodsType> furniture;
 };
 
-// The game's own rows. The fixtures page lists the catalogue's fixture rows when the game
-// controller holds a catalogue, else the fixed fixture list.
+// The game's own rows. The fixtures page lists the catalogue's fixture rows that some goods of
+// the catalogue go onto when the game controller holds a catalogue, else the fixed fixture list.
 ShopLayout DefaultShopLayout();
 
 Tovanix::PanelShop* BuildShopPanel(engine::Transform* hudCanvas);

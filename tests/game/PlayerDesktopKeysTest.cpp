@@ -1,9 +1,11 @@
 // The desktop keys work the on-screen controls through the UI: each key taps its button, the
-// movement keys push the stick, the right mouse button drags the look field; hidden or covered
-// controls take nothing.
+// movement keys push the stick; hidden or covered controls take nothing. The right mouse button
+// looks wherever its drag starts, unless a panel covers the view.
 #include "PlayerTestSupport.h"
 
 #include "engine/ui/UiTest.h"
+#include "game/world/DeliveryTime.h"
+#include "scenes/ShopBuilder.h"
 
 namespace player_test {
 namespace {
@@ -143,6 +145,98 @@ TEST(PlayerDesktopKeys, TheRightMouseButtonDragsTheLookField) {
     mouse.ReleaseMouse(1, f + 2);
     w.h.Frames(8);
     EXPECT_NEAR(w.aim->currentRotation.y, 10.0f, 1e-3f);
+}
+
+// Right button down at `at`, 100 px to the right over two frames, up.
+void RightDrag(PlayerWorld& w, Vector2 at) {
+    ScriptedInput mouse;
+    auto f = ScriptedInput::NextFrame();
+    mouse.MoveMouse(at, f);
+    mouse.PressMouse(1, f + 1);
+    mouse.MoveMouse(at + Vector2(50.0f, 0.0f), f + 2);
+    mouse.MoveMouse(at + Vector2(100.0f, 0.0f), f + 3);
+    mouse.ReleaseMouse(1, f + 4);
+    w.h.Frames(12);
+}
+
+TEST(PlayerDesktopKeys, TheRightButtonLooksWhereverTheDragStarts) {
+    struct Case {
+        const char* path;
+        Vector2 normalized; // the point of the element the drag starts on
+    };
+    const Case cases[] = {
+        {"HUD/Controls/Joystick", {0.9f, 0.9f}},            // the stick's catch area, off its ring
+        {"HUD/Controls/Joystick", {0.05f, 0.05f}},          // its far corner
+        {"HUD/Controls/Joystick/Background", {0.5f, 0.5f}}, // the ring itself
+        {"HUD/DeliveryTime/Widget", {0.5f, 0.85f}},         // the delivery widget's title
+        {"HUD/DeliveryTime/Widget/BtnSpeedUp", {0.5f, 0.5f}},
+        {"HUD/Controls/BtnPickUp", {0.5f, 0.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.path << " at " << c.normalized.x << "," << c.normalized.y);
+        PlayerWorld w;
+        Tovanix::DeliveryTime* delivery = scenes::BuildDeliveryTime(w.hud->transform());
+        w.h.Frames(1);
+        delivery->imgInforDeliveryTime->gameObject()->SetActive(true);
+        w.hud->btnPickUp->gameObject()->SetActive(true);
+        int clicks = 0;
+        for (engine::Button* b : {delivery->btnSpeedUp.Get(), w.hud->btnPickUp.Get()})
+            b->onClick().AddListener([&clicks] { ++clicks; });
+        FloatingJoystick* stick = w.Stick();
+        const Vector2 rest = stick->background->anchoredPosition();
+
+        auto at = engine::UiTest::ScreenPointOf(c.path, c.normalized);
+        ASSERT_TRUE(at.has_value());
+        engine::GameObject* under = engine::UiTest::WhatIsAt(*at);
+        ASSERT_NE(under, nullptr);
+        ASSERT_TRUE(under->transform()->IsChildOf(engine::UiTest::FindAny(c.path)->transform()))
+            << "the drag starts on " << under->name();
+
+        RightDrag(w, *at);
+        EXPECT_NEAR(w.aim->currentRotation.y, 10.0f, 1e-3f);
+        EXPECT_NEAR(w.aim->currentRotation.x, 0.0f, 1e-3f);
+        // Only the view took it: the stick neither moved nor pushed, nothing was clicked.
+        EXPECT_EQ(stick->background->anchoredPosition(), rest);
+        EXPECT_EQ(w.player->RunAxis, Vector2(0.0f));
+        EXPECT_EQ(clicks, 0);
+        EXPECT_FALSE(FixedTouchField::ins->Pressed) << "let go with the button";
+    }
+}
+
+TEST(PlayerDesktopKeys, TheRightButtonLooksNowhereWhileAPanelHasTheScreen) {
+    PlayerWorld w;
+    const Vector2 stickArea = PlayerWorld::CentreOf("HUD/Controls/Joystick");
+    // Open panel owning the input, though it leaves the stick's corner uncovered.
+    w.player->isClickUI = true;
+    RightDrag(w, stickArea);
+    EXPECT_EQ(w.aim->currentRotation, Vector2(0.0f));
+    w.player->isClickUI = false;
+
+    // The controls hidden (the catalogue is open).
+    w.hud->ActiveUIControll(false);
+    RightDrag(w, stickArea);
+    EXPECT_EQ(w.aim->currentRotation, Vector2(0.0f));
+    w.hud->ActiveUIControll(true);
+
+    // The controls hidden under a held button lose its drag, as they would a finger's; a new
+    // press afterwards looks again.
+    ScriptedInput mouse;
+    auto f = ScriptedInput::NextFrame();
+    mouse.MoveMouse(stickArea, f);
+    mouse.PressMouse(1, f + 1);
+    mouse.MoveMouse(stickArea + Vector2(50.0f, 0.0f), f + 2);
+    w.h.Frames(5);
+    EXPECT_NEAR(w.aim->currentRotation.y, 5.0f, 1e-3f);
+    w.hud->ActiveUIControll(false);
+    w.h.Frames(2);
+    w.hud->ActiveUIControll(true);
+    f = ScriptedInput::NextFrame();
+    mouse.MoveMouse(stickArea + Vector2(300.0f, 0.0f), f);
+    mouse.ReleaseMouse(1, f + 1);
+    w.h.Frames(5);
+    EXPECT_NEAR(w.aim->currentRotation.y, 5.0f, 1e-3f);
+    RightDrag(w, stickArea);
+    EXPECT_NEAR(w.aim->currentRotation.y, 15.0f, 1e-3f);
 }
 
 TEST(PlayerDesktopKeys, HoldingETheLongPressLiftsAFixtureLettingGoEarlyDoesNot) {

@@ -1,7 +1,10 @@
 // The hand actions the HUD buttons drive: the long press that lifts a fixture, the held place
-// button, throwing, unpacking a fixture box and the fixture panel's put down, cancel and sell.
+// button, throwing, unpacking a fixture box, the fixture panel's put down, cancel and sell, and
+// picking up an ad box, which takes a finished rewarded video.
 #include "PlayerTestSupport.h"
 
+#include "AdsTestSupport.h"
+#include "engine/Time.h"
 #include "engine/ui/UiTest.h"
 #include "game/world/PanelSellShelves.h"
 #include "game/world/TrashCan.h"
@@ -289,6 +292,161 @@ TEST(PlayerHand, SellingTheCarriedFixturePaysHalfItsImportPrice) {
     EXPECT_FALSE(w.player->isShelvesHold);
     EXPECT_FALSE(w.player->isClickUI);
     EXPECT_FALSE(panel->gameObject()->activeSelf());
+}
+
+// --- ad boxes -------------------------------------------------------------------------------
+
+// The services object of the loading scene, its rewarded video as scripted; every ad stand-in
+// starts as in a new process and is put back so after.
+class AdServices {
+public:
+    AdServices(PlayerWorld& w, sdk::MediationAdScript rewarded) : w_(w) {
+        services_test::ResetServices();
+        ads_test::ResetAdStandIns();
+        AdsController::AOA_FIRST_OPEN_ACTIVE = false;
+        sdk::MediationAds::ScriptInitialization(0.05);
+        rewarded.loadSeconds = 0.05;
+        sdk::MediationAds::Script(sdk::MediationFormat::Rewarded, rewarded);
+        object_ = GameObject::Create("Services");
+        ads = object_->AddComponent<AdsController>();
+        GameObject::Create("MainThreadDispatcher", object_->transform())->AddComponent<MainThreadDispatcher>();
+        // Time for the first load to answer, filled or not.
+        RunUntil([this] { return ads->IsRewardedVideoAvailable(); }, 1.0);
+    }
+    ~AdServices() {
+        engine::Destroy(object_);
+        w_.h.Frames(1);
+        sdk::Pump::Clear();
+        MainThreadDispatcher::ClearQueue();
+        ads_test::ResetAdStandIns();
+        services_test::ResetServices();
+    }
+
+    // Frames until `done` holds; false when `seconds` of real time ran out first.
+    bool RunUntil(const std::function<bool()>& done, double seconds) {
+        const double end = engine::Time::realtimeSinceStartupAsDouble() + seconds;
+        while (engine::Time::realtimeSinceStartupAsDouble() < end) {
+            w_.h.Frames(1);
+            if (done()) return true;
+        }
+        return false;
+    }
+
+    AdsController* ads = nullptr;
+
+private:
+    PlayerWorld& w_;
+    GameObject* object_ = nullptr;
+};
+
+// An ad box 2 m ahead at eye height, with its badge, and an ordinary box 2 m to the right.
+struct AdBoxes {
+    explicit AdBoxes(PlayerWorld& w) {
+        ad = w.MakeBox(GoodsType::Fish, 3, w.Ahead(0.0f, 2.0f));
+        ad->dataBox->indexBoxRW = 1;
+        ad->vfxBox = GameObject::Create("Badge", ad->transform());
+        other = w.MakeBox(GoodsType::Bone, 3, w.Ahead(90.0f, 2.0f));
+        at = ad->transform()->position();
+    }
+    Box* ad = nullptr;
+    Box* other = nullptr;
+    Vector3 at{0.0f};
+};
+
+// The button acts on its press; a video that comes up covers it before the release.
+void PressPickUp() {
+    ASSERT_TRUE(UiTest::Press(kPickUp));
+    UiTest::Release();
+}
+
+void ExpectAdBoxLeftLying(const PlayerWorld& w, const AdBoxes& boxes) {
+    EXPECT_FALSE(w.player->goodshold) << "the hands are free";
+    EXPECT_EQ(boxes.ad->transform()->parent(), nullptr);
+    EXPECT_EQ(boxes.ad->transform()->position(), boxes.at);
+    EXPECT_EQ(boxes.ad->dataBox->indexBoxRW, 1) << "still an ad box";
+    EXPECT_TRUE(boxes.ad->vfxBox->activeSelf());
+    EXPECT_TRUE(w.Shown(&UIInGame::btnPickUp)) << "the box can be tried again";
+    EXPECT_FALSE(w.Shown(&UIInGame::btnThrow));
+}
+
+TEST(PlayerHand, AnAdBoxWhoseVideoDoesNotFinishLeavesTheHandsFree) {
+    struct Case {
+        const char* what;
+        sdk::MediationAdScript video;
+    };
+    sdk::MediationAdScript none;
+    none.fills = {false};
+    none.fillProbability = 0.0;
+    sdk::MediationAdScript failsToShow;
+    failsToShow.displayFails = true; // shown, and no answer ever comes
+    sdk::MediationAdScript closedEarly;
+    closedEarly.showSeconds = 0.2;
+    closedEarly.rewardTiming = sdk::RewardTiming::CloseWithoutReward;
+    const Case cases[] = {{"no video to show", none}, {"the video fails to show", failsToShow},
+                          {"the video is closed early", closedEarly}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerWorld w;
+        AdServices services(w, c.video);
+        AdBoxes boxes(w);
+        w.h.Frames(1);
+        ASSERT_EQ(w.player->goodsPickUp.Get(), boxes.ad->gameObject());
+        PressPickUp();
+        EXPECT_FALSE(w.player->goodshold) << "nothing in the hand while the video is out";
+        // Past the video, the close and the late-reward grace.
+        services.RunUntil([] { return false; }, 1.6);
+        ExpectAdBoxLeftLying(w, boxes);
+
+        // Another box is picked up as usual.
+        w.Look(0.0f, 90.0f);
+        w.h.Frames(1);
+        ASSERT_EQ(w.player->goodsPickUp.Get(), boxes.other->gameObject());
+        ASSERT_TRUE(UiTest::Click(kPickUp));
+        EXPECT_EQ(w.player->goodshold.Get(), boxes.other);
+        EXPECT_TRUE(boxes.other->transform()->IsChildOf(w.player->transform()));
+        EXPECT_TRUE(w.Shown(&UIInGame::btnThrow));
+    }
+}
+
+TEST(PlayerHand, AnAdBoxGoesIntoTheHandWhenItsVideoFinishes) {
+    sdk::MediationAdScript video;
+    video.showSeconds = 0.2;
+    PlayerWorld w;
+    AdServices services(w, video);
+    ASSERT_TRUE(services.ads->IsRewardedVideoAvailable());
+    AdBoxes boxes(w);
+    w.h.Frames(1);
+    PressPickUp();
+    ASSERT_TRUE(services.RunUntil([&] { return bool(w.player->goodshold); }, 2.0));
+    EXPECT_EQ(w.player->goodshold.Get(), boxes.ad);
+    EXPECT_TRUE(boxes.ad->transform()->IsChildOf(w.player->transform()));
+    EXPECT_EQ(boxes.ad->dataBox->indexBoxRW, 0) << "an ordinary box from now on";
+    EXPECT_FALSE(boxes.ad->vfxBox->activeSelf());
+    w.h.Frames(1);
+    EXPECT_TRUE(w.Shown(&UIInGame::btnThrow));
+    EXPECT_FALSE(w.Shown(&UIInGame::btnPickUp));
+}
+
+TEST(PlayerHand, AVideoFinishingAfterTheHandTookAnotherBoxLeavesTheAdBoxLying) {
+    sdk::MediationAdScript video;
+    video.showSeconds = 0.5;
+    PlayerWorld w;
+    AdServices services(w, video);
+    ASSERT_TRUE(services.ads->IsRewardedVideoAvailable());
+    AdBoxes boxes(w);
+    w.h.Frames(1);
+    w.player->PickUp();
+    // The hand is free meanwhile and takes the other box.
+    w.Look(0.0f, 90.0f);
+    w.h.Frames(1);
+    w.player->PickUp();
+    ASSERT_EQ(w.player->goodshold.Get(), boxes.other);
+
+    ASSERT_TRUE(services.RunUntil([&] { return boxes.ad->dataBox->indexBoxRW == 0; }, 2.0)) << "the reward came";
+    w.h.Frames(2);
+    EXPECT_EQ(w.player->goodshold.Get(), boxes.other);
+    EXPECT_EQ(boxes.ad->transform()->parent(), nullptr) << "one box in the hand, the watched one on the floor";
+    EXPECT_FALSE(boxes.ad->vfxBox->activeSelf());
 }
 
 } // namespace

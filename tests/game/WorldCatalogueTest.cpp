@@ -1,5 +1,5 @@
-// The goods catalogue (the authored file and its loader), the shared enumerations and the
-// GameExtension helpers.
+// The goods catalogue (the authored file and its loader, and the fixtures it offers), the shared
+// enumerations and the GameExtension helpers.
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -10,14 +10,21 @@
 #include "game/world/GameExtension.h"
 #include "game/world/GoodsType.h"
 #include "game/world/HandType.h"
+#include "game/world/PoolingObj.h"
+#include "game/world/Rack.h"
+#include "game/world/Shelves.h"
 #include "game/world/TypeLicenses.h"
 #include "game/world/TypeShelves.h"
+#include "scenes/FixtureTemplates.h"
+#include "scenes/ShopBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -154,6 +161,75 @@ TEST(WorldCatalogueFile, EveryGoodsTypeHasOneRowThatKeepsTheRules) {
     // Two anchors a player would recognise.
     EXPECT_NEAR(cat.Find(GoodsType::Blue_Bowl)->marketPrice, 4.0f, 2.0f);
     EXPECT_NEAR(cat.Find(GoodsType::Husky)->marketPrice, 400.0f, 100.0f);
+}
+
+// What the catalogue offers on its fixtures page, with the fixture templates the pool would build
+// from the same catalogue.
+struct FixtureOffer {
+    engine::Engine engine; // first: the objects below live in it
+
+    explicit FixtureOffer(std::shared_ptr<DataPriceGoods> catalogue) {
+        auto* controller = engine::GameObject::Create("controller");
+        controller->SetActive(false);
+        controller->AddComponent<GameController>()->dataPriceGoods = catalogue;
+        controller->SetActive(true);
+        offered = scenes::DefaultShopLayout().furniture;
+        auto* poolObject = engine::GameObject::Create("pool");
+        poolObject->SetActive(false);
+        auto* pool = poolObject->AddComponent<PoolingObj>();
+        scenes::BuildFixtureTemplates(*pool, *catalogue);
+        for (const auto& t : pool->listShelves)
+            if (auto* s = t ? t->GetComponent<Shelves>() : nullptr) templates[s->goodsType] = s;
+    }
+    bool Offers(GoodsType type) const { return std::find(offered.begin(), offered.end(), type) != offered.end(); }
+    // The goods types every rack of the fixture has slots for (empty when one rack has none).
+    std::set<GoodsType> Holds(GoodsType fixture) const {
+        std::set<GoodsType> all;
+        auto it = templates.find(fixture);
+        if (it == templates.end() || it->second->listRack.empty()) return all;
+        for (const auto& rack : it->second->listRack) {
+            std::set<GoodsType> here;
+            for (const auto& layout : rack->listGoodsLocation)
+                if (!layout.listPoint.empty()) here.insert(layout.goodsType);
+            if (here.empty()) return {};
+            all.insert(here.begin(), here.end());
+        }
+        return all;
+    }
+
+    std::vector<GoodsType> offered;
+    std::map<GoodsType, Shelves*> templates;
+};
+
+TEST(WorldCatalogueFile, EveryFixtureOnOfferHoldsGoodsAndOnlyThoseAreOffered) {
+    LogLines log;
+    auto cat = std::make_shared<DataPriceGoods>();
+    ASSERT_TRUE(cat->LoadFromFile(DataPriceGoods::DefaultPath())) << log.All();
+    FixtureOffer offer(cat);
+    ASSERT_FALSE(offer.offered.empty());
+    for (const auto& row : cat->priceGoods) {
+        if (!IsFixtureType(row.goodsType)) continue;
+        SCOPED_TRACE(std::string(GoodsTypeName(row.goodsType)));
+        std::set<GoodsType> holds = offer.Holds(row.goodsType);
+        EXPECT_EQ(offer.Offers(row.goodsType), !holds.empty()) << "offered exactly when its racks take some goods";
+        for (GoodsType g : holds) {
+            EXPECT_FALSE(IsFixtureType(g)) << GoodsTypeName(g);
+            EXPECT_EQ(cat->Find(g)->typeShelves, row.priceMarket->typeShelves) << GoodsTypeName(g);
+        }
+    }
+    // Today no goods are frozen, so the chest freezer is the one left off.
+    EXPECT_EQ(offer.offered.size(), 6u);
+    EXPECT_FALSE(offer.Offers(GoodsType::Freeze));
+}
+
+TEST(WorldCatalogueFile, AFreezerIsOfferedOnceSomeGoodsAreFrozen) {
+    LogLines log;
+    auto cat = std::make_shared<DataPriceGoods>();
+    ASSERT_TRUE(cat->LoadFromFile(DataPriceGoods::DefaultPath())) << log.All();
+    cat->Find(GoodsType::Herring_Pieces)->typeShelves = TypeShelves::Freezer;
+    FixtureOffer offer(cat);
+    EXPECT_TRUE(offer.Offers(GoodsType::Freeze));
+    EXPECT_EQ(offer.Holds(GoodsType::Freeze), std::set<GoodsType>{GoodsType::Herring_Pieces});
 }
 
 // --- the loader -----------------------------------------------------------------------------------

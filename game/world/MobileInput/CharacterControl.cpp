@@ -222,8 +222,6 @@ bool CashierAtWork() {
     return cashier && cashier->gameObject()->activeInHierarchy();
 }
 
-engine::Vector3 Flat(const engine::Vector3& v) { return engine::Normalized(engine::Vector3(v.x, 0.0f, v.z)); }
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -280,14 +278,14 @@ void CharacterControl::Jump() { moveDirection.y = jumpHeight; }
 
 void CharacterControl::MoveController() {
     if (!isMove) return;
-    // The view's heading only: looking down must not slow the walk.
+    // The view's own axes, pitch and all: looking down at the floor walks slower, straight ahead
+    // at full pace. The body never leaves its height, so only x and z are used.
     engine::Transform* view = aimControl ? aimControl->transform() : transform();
-    engine::Vector3 forward = Flat(view->forward());
-    if (forward == engine::Vector3(0.0f)) forward = Flat(transform()->forward());
-    engine::Vector3 right = Flat(view->right());
-    if (right == engine::Vector3(0.0f)) right = Flat(transform()->right());
+    const engine::Vector3 forward = view->forward();
+    const engine::Vector3 right = view->right();
     float speed = canMove ? (isRunning ? runningSpeed : walkingSpeed) : 0.0f;
     engine::Vector3 planar = forward * (speed * RunAxis.y) + right * (speed * RunAxis.x);
+    planar.y = 0.0f;
     moveDirection.x = planar.x;
     moveDirection.z = planar.z;
     if (canMove) {
@@ -660,10 +658,9 @@ void CharacterControl::PickUp() {
     if (c->CompareTag(kTagBox)) {
         PlayerSound(&MusicController::pickUpBox);
         Box* box = c->GetComponentInParent<Box>();
-        if (box && box->gameObject() == goodsPickUp.Get()) {
-            goodshold = box;
-            box->PickUp(this); // an ad box without a finished video clears goodshold again
-        }
+        // The box takes the hand itself once it is really picked up: an ad box only after its
+        // video has finished, so a video that never shows leaves the hand free.
+        if (box && box->gameObject() == goodsPickUp.Get()) box->PickUp(this);
         AdvanceAt({22, 5});
         return;
     }

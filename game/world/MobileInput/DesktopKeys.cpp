@@ -6,6 +6,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "game/ui/UIInGame.h"
+#include "game/world/MobileInput/CharacterControl.h"
 #include "game/world/MobileInput/FixedTouchField.h"
 #include "game/world/MobileInput/FloatingJoystick.h"
 
@@ -67,7 +68,10 @@ void DesktopKeys::OnDisable() {
             b.pressed = nullptr;
         }
     if (stickDown_) es.PointerCancel(kStickPointer);
-    if (lookDown_) es.PointerCancel(kLookPointer);
+    if (FixedTouchField* field = lookField.Get(); lookDown_ && field && field->isActiveAndEnabled()) {
+        engine::Vector3 m = engine::Input::mousePosition();
+        PressLook(field, engine::Vector2(m.x, m.y), false);
+    }
     stickDown_ = false;
     lookDown_ = false;
 }
@@ -143,21 +147,43 @@ void DesktopKeys::UpdateStick() {
     stickDirection_ = dir;
 }
 
+bool DesktopKeys::ViewInPlay(FixedTouchField* field, engine::Vector2 mouse) {
+    if (!field || !field->isActiveAndEnabled() || !field->gameObject()->activeInHierarchy()) return false;
+    if (Tovanix::CharacterControl::ins && Tovanix::CharacterControl::ins->isClickUI) return false;
+    // A panel opened over the HUD covers the crosshair; the stick, the buttons and the widgets
+    // round the edges do not, and a drag that starts on them still looks.
+    engine::Vector2 crosshair;
+    return Over(mouse, field->gameObject()) || Reaches(field->gameObject(), &crosshair);
+}
+
+void DesktopKeys::PressLook(FixedTouchField* field, engine::Vector2 mouse, bool down) {
+    engine::PointerEventData e;
+    e.pointerId = kLookPointer;
+    e.button = engine::PointerButton::Right;
+    e.position = mouse;
+    e.pressPosition = mouse;
+    // Straight to the field, not through the UI: whatever lies under the mouse (the stick's
+    // catch area, a widget) must neither take the press nor keep the look from it.
+    if (down)
+        field->OnPointerDown(e);
+    else
+        field->OnPointerUp(e);
+}
+
 void DesktopKeys::UpdateLook() {
-    engine::EventSystem& es = engine::EventSystem::current();
     FixedTouchField* field = lookField.Get();
     engine::Vector3 m = engine::Input::mousePosition();
     engine::Vector2 mouse(m.x, m.y);
     bool held = engine::Input::GetMouseButton(1);
 
-    if (lookDown_ && (!held || !field || !field->isActiveAndEnabled())) {
-        if (held) es.PointerCancel(kLookPointer);
-        else es.PointerUp(kLookPointer, mouse);
+    if (lookDown_) {
+        if (held && field && field->isActiveAndEnabled()) return;
+        // A field switched off has let go by itself.
+        if (field && field->isActiveAndEnabled()) PressLook(field, mouse, false);
         lookDown_ = false;
         return;
     }
-    if (lookDown_ || !held || !engine::Input::GetMouseButtonDown(1) || !field) return;
-    if (!field->gameObject()->activeInHierarchy() || !Over(mouse, field->gameObject())) return;
-    es.PointerDown(kLookPointer, mouse, engine::PointerButton::Right);
+    if (!held || !engine::Input::GetMouseButtonDown(1) || !ViewInPlay(field, mouse)) return;
+    PressLook(field, mouse, true);
     lookDown_ = true;
 }

@@ -4,7 +4,8 @@
 // covered by a panel, takes nothing, and the tutorial's hooks on those controls run as usual.
 //
 //   W A S D / arrows   the movement stick (pushed fully in that direction; two keys diagonally)
-//   right mouse held   the look field, following the mouse (only where the field is uncovered)
+//   right mouse held   the look, following the mouse, wherever the press starts (the stick's
+//                      area and the widgets included) while no panel covers the view
 //   E                  pick up (held: the long press that lifts a fixture)
 //   F                  place (held: one unit at once, then every 0.15 s)
 //   G                  throw the carried box
@@ -15,7 +16,9 @@
 //   Tab                the catalogue (the HUD shop button)
 //   Esc                settings
 //
-// A key presses on its down and releases on its up, so a click lands on the release.
+// A key presses on its down and releases on its up, so a click lands on the release. The right
+// button presses the look field itself rather than what lies under the mouse; the left button
+// and touches reach the controls through the UI as they are.
 #include "engine/Component.h"
 #include "engine/Input.h"
 #include "engine/Math.h"
@@ -66,6 +69,10 @@ private:
     void UpdateButtons();
     void UpdateStick();
     void UpdateLook();
+    // The view takes the right button: the field is shown and neither a panel owning the input
+    // nor one over the crosshair is open.
+    static bool ViewInPlay(FixedTouchField* field, engine::Vector2 mouse);
+    static void PressLook(FixedTouchField* field, engine::Vector2 mouse, bool down);
     static engine::Vector2 KeyDirection();
 
     std::vector<Binding> bindings_;
