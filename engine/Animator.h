@@ -11,8 +11,8 @@
 //
 // Animators advance after every script's Update and before LateUpdate, on scaled time, so a
 // Play or CrossFade made in Update shows in the same frame. Nothing moves at time scale 0 or
-// while the component is disabled. No skeletons: the renderer turns the current state and its
-// normalized time into simple procedural motion.
+// while the component is disabled. No skeletons, and the renderer does not read animator state
+// yet: states and their times move nothing on screen by themselves.
 #include "engine/AnimatorController.h"
 #include "engine/Component.h"
 
@@ -68,7 +68,7 @@ class Animator final : public Component {
     // Looping states count whole cycles in the integer part; others stop at 1.
     float normalizedTime() const { return float(current_.time); }
     bool IsInTransition() const { return fading_; }
-    // The outgoing state of a fade, for the renderer's blend; empty when not fading.
+    // The outgoing state of a fade, for whoever blends the two; empty when not fading.
     const std::string& GetPreviousStateName() const;
     float previousNormalizedTime() const { return fading_ ? float(previous_.time) : 0.0f; }
     // Weight of the current state: rises from 0 to 1 over a fade, 1 otherwise.

@@ -84,6 +84,11 @@ float RoundCents(float v) {
     return rounded / 100.0f;
 }
 
-std::string MoneyText(float v) { return "$" + FormatGeneral(v); }
+// Appended rather than "$" + ...: GCC 12 at -O3 sees a false overlap in literal + temporary.
+std::string MoneyText(float v) {
+    std::string text = "$";
+    text += FormatGeneral(v);
+    return text;
+}
 
 } // namespace engine

@@ -40,7 +40,7 @@ void Btn_Licenses::Start() {
     bind(btnUnlock, &Btn_Licenses::Buy);
     bind(btnPurchase, &Btn_Licenses::OnClickPurchase);
     statusUnlock = IsOwned() ? 1 : 0;
-    if (auto* t = txtPrice.Get()) t->SetText("$" + std::to_string(price));
+    if (auto* t = txtPrice.Get()) t->SetText(std::string("$").append(std::to_string(price)));
     ActiveBtn();
 }
 

@@ -32,7 +32,7 @@ void Licenses_Expansion_Store::SetupRows() {
         row->index = int(i);
         if (i < listtxtLvLcenses.size()) row->lv = listtxtLvLcenses[i];
         if (i < listPriceLcenses.size()) row->price = listPriceLcenses[i];
-        if (auto* t = row->txtPrice.Get()) t->SetText("$" + std::to_string(row->price));
+        if (auto* t = row->txtPrice.Get()) t->SetText(std::string("$").append(std::to_string(row->price)));
         if (auto* t = row->txtLv.Get()) t->SetText("Shop lv" + std::to_string(row->lv));
         if (i < listSprLicenses.size())
             if (auto* icon = row->imgIcon.Get()) icon->SetSprite(listSprLicenses[i]);

@@ -33,7 +33,7 @@ std::string Describe(const RichText& t) {
         }
         if (r.style.bold) attrs.push_back("b");
         if (r.style.size != kBase.size) attrs.push_back("s=" + std::to_string(int(r.style.size)));
-        if (r.link >= 0) attrs.push_back("@" + std::to_string(r.link));
+        if (r.link >= 0) attrs.push_back(std::string("@").append(std::to_string(r.link)));
         std::string a;
         for (auto& s : attrs) a += (a.empty() ? "" : ",") + s;
         out += "{" + r.text + (a.empty() ? "" : "|" + a) + "}";

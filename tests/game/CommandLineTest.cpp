@@ -252,7 +252,9 @@ TEST_F(ReadmeTable, EveryUiPathNamesAnObject) {
     }
     h.Load("Loading");
     for (const auto& p : paths)
-        if (p.rfind("PopupGDPRCanvas/", 0) == 0) EXPECT_NE(engine::UiTest::FindAny(p), nullptr) << p;
+        if (p.rfind("PopupGDPRCanvas/", 0) == 0) {
+            EXPECT_NE(engine::UiTest::FindAny(p), nullptr) << p;
+        }
 }
 
 } // namespace

@@ -289,7 +289,9 @@ TEST_F(ConsentPopup, WithoutAnAnswerNothingIsEverWritten) {
         PlayALittle(1);
         RunSeconds(3.0);
         EXPECT_GT(sdk::Analytics::waitingCount(), 0u);
-        if (!c.withPopup) EXPECT_GT(NonPersonalisedRequests(), 0); // the open popup holds the ads back
+        if (!c.withPopup) {
+            EXPECT_GT(NonPersonalisedRequests(), 0); // the open popup holds the ads back
+        }
         EXPECT_EQ(PersonalisedRequests(), 0);
         Restart(); // what waited dies with the process
         EXPECT_FALSE(std::filesystem::exists(engine::DataPaths::File(sdk::Analytics::kFileName)));
@@ -327,6 +329,8 @@ TEST_F(ConsentPopup, TheStoredAnswerIsReadAtEveryStart) {
         EXPECT_EQ(log.Contains("Enabling data collection."), c.personalised);
         EXPECT_EQ(log.Contains("neither agree nor disagree", engine::LogLevel::Warning), c.stored == 7);
         // An unknown value is kept as it was.
-        if (c.stored) EXPECT_EQ(PlayerPrefs::GetInt(PopupGDPR::kConsentAnswerKey), *c.stored);
+        if (c.stored) {
+            EXPECT_EQ(PlayerPrefs::GetInt(PopupGDPR::kConsentAnswerKey), *c.stored);
+        }
     }
 }

@@ -173,7 +173,7 @@ TEST_F(AnalyticsSdk, TheWaitKeepsOnlyTheNewestRecordsAndSaysSoOnce) {
     NewProcess();
     sdk::Attribution::Start();
     const int extra = 7;
-    for (int i = 0; i < int(sdk::Analytics::kMaxWaiting) + extra; ++i) sdk::Analytics::LogEvent("e" + std::to_string(i));
+    for (int i = 0; i < int(sdk::Analytics::kMaxWaiting) + extra; ++i) sdk::Analytics::LogEvent(std::string("e").append(std::to_string(i)));
     for (int i = 0; i < int(sdk::Attribution::kMaxWaiting) + extra; ++i) sdk::Attribution::LogAdRevenue("n", i, 0.1, "USD");
     EXPECT_EQ(sdk::Analytics::waitingCount(), sdk::Analytics::kMaxWaiting);
     EXPECT_EQ(sdk::Attribution::waitingCount(), sdk::Attribution::kMaxWaiting);
@@ -183,8 +183,8 @@ TEST_F(AnalyticsSdk, TheWaitKeepsOnlyTheNewestRecordsAndSaysSoOnce) {
     Consent(sdk::CollectionConsent::Granted);
     const Names names = AnalyticsNames();
     ASSERT_EQ(names.size(), sdk::Analytics::kMaxWaiting);
-    EXPECT_EQ(names.front(), "e" + std::to_string(extra));
-    EXPECT_EQ(names.back(), "e" + std::to_string(sdk::Analytics::kMaxWaiting + extra - 1));
+    EXPECT_EQ(names.front(), std::string("e").append(std::to_string(extra)));
+    EXPECT_EQ(names.back(), std::string("e").append(std::to_string(sdk::Analytics::kMaxWaiting + extra - 1)));
     const Codes codes = AttributionCodes();
     ASSERT_EQ(codes.size(), sdk::Attribution::kMaxWaiting);
     EXPECT_EQ(codes.front(), extra);
@@ -199,7 +199,7 @@ TEST_F(AnalyticsSdk, SendersOnOtherThreadsDuringTheAgreeLoseNothingAndKeepTheirO
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([t, &sent] {
             for (int i = 0; i < kEach; ++i) {
-                sdk::Analytics::LogEvent("t" + std::to_string(t), {{"i", i}});
+                sdk::Analytics::LogEvent(std::string("t").append(std::to_string(t)), {{"i", i}});
                 ++sent;
             }
         });
