@@ -10,14 +10,20 @@ namespace {
 
 // Doubles at or beyond this round to infinity as floats.
 constexpr double kFloatOverflow = 0x1.ffffffp127;
+// Lines one strict read may write before it only counts.
+constexpr std::size_t kMaxStrictLines = 8;
 
 std::string Where(const Path& path) {
     std::string where = path.ToString();
     return where.empty() ? std::string("<record>") : where;
 }
 
-void WarnOutOfRange(const Json& j, const Path& path) {
-    Log::Warning(Str("JsonUtility: '", Where(path), "' value ", j.dump(), " is out of range; value kept"));
+const char* Outcome(const Path& path) { return path.strict() ? "; not read" : "; value kept"; }
+
+bool WarnOutOfRange(const Json& j, const Path& path) {
+    if (path.MayLog())
+        Log::Warning(Str("JsonUtility: '", Where(path), "' value ", j.dump(), " is out of range", Outcome(path)));
+    return false;
 }
 
 } // namespace
@@ -37,9 +43,30 @@ std::string Path::ToString() const {
     return s;
 }
 
-void WarnWrongType(const Json& j, const char* expected, const Path& path) {
-    Log::Warning(Str("JsonUtility: '", Where(path), "' expects ", expected, " but holds ", j.type_name(),
-                     "; value kept"));
+bool Path::MayLog() const {
+    if (!strict_ || logged_ < kMaxStrictLines) {
+        ++logged_;
+        return true;
+    }
+    ++unlogged_;
+    return false;
+}
+
+bool WarnWrongType(const Json& j, const char* expected, const Path& path) {
+    if (path.MayLog())
+        Log::Warning(Str("JsonUtility: '", Where(path), "' expects ", expected, " but holds ", j.type_name(),
+                         Outcome(path)));
+    return false;
+}
+
+void WarnLeftOut(const Path& path) {
+    if (path.MayLog()) Log::Warning(Str("JsonUtility: '", Where(path), "' cannot be read whole; it is left out"));
+}
+
+void WarnUnlogged(const Path& path) {
+    if (path.unlogged() > 0)
+        Log::Warning(Str("JsonUtility: ", path.unlogged(), " more problem(s) in the same text not shown (",
+                         path.skipped(), " element(s) left out in all)"));
 }
 
 Json WriteFloat(float v, const Path& path) {
@@ -77,68 +104,62 @@ bool NumberAsDouble(const Json& j, double& d) {
 }
 } // namespace
 
-void ReadFloat(const Json& j, float& out, const Path& path) {
+bool ReadFloat(const Json& j, float& out, const Path& path) {
     double d = 0;
     if (!NumberAsDouble(j, d)) return WarnWrongType(j, "a number", path);
     if (!(std::fabs(d) < kFloatOverflow)) return WarnOutOfRange(j, path);
     out = static_cast<float>(d);
+    return true;
 }
 
-void ReadDouble(const Json& j, double& out, const Path& path) {
+bool ReadDouble(const Json& j, double& out, const Path& path) {
     double d = 0;
     if (!NumberAsDouble(j, d)) return WarnWrongType(j, "a number", path);
     if (!std::isfinite(d)) return WarnOutOfRange(j, path);
     out = d;
+    return true;
 }
 
-void ReadBool(const Json& j, bool& out, const Path& path) {
-    if (auto* b = j.get_ptr<const Json::boolean_t*>()) out = *b;
-    else WarnWrongType(j, "a boolean", path);
+bool ReadBool(const Json& j, bool& out, const Path& path) {
+    auto* b = j.get_ptr<const Json::boolean_t*>();
+    if (!b) return WarnWrongType(j, "a boolean", path);
+    out = *b;
+    return true;
 }
 
-void ReadString(const Json& j, std::string& out, const Path& path) {
-    if (auto* s = j.get_ptr<const Json::string_t*>()) out = *s;
-    else WarnWrongType(j, "a string", path);
+bool ReadString(const Json& j, std::string& out, const Path& path) {
+    auto* s = j.get_ptr<const Json::string_t*>();
+    if (!s) return WarnWrongType(j, "a string", path);
+    out = *s;
+    return true;
 }
 
 bool ReadInteger(const Json& j, std::int64_t min, std::uint64_t max, std::int64_t& outSigned,
                  std::uint64_t& outUnsigned, const Path& path) {
     // Unsigned first: the integer pointer is also handed out for unsigned values.
     if (auto* u = j.get_ptr<const Json::number_unsigned_t*>()) {
-        if (std::cmp_greater(*u, max)) {
-            WarnOutOfRange(j, path);
-            return false;
-        }
+        if (std::cmp_greater(*u, max)) return WarnOutOfRange(j, path);
         outSigned = static_cast<std::int64_t>(*u);
         outUnsigned = *u;
         return true;
     }
     if (auto* i = j.get_ptr<const Json::number_integer_t*>()) {
-        if (std::cmp_less(*i, min) || std::cmp_greater(*i, max)) {
-            WarnOutOfRange(j, path);
-            return false;
-        }
+        if (std::cmp_less(*i, min) || std::cmp_greater(*i, max)) return WarnOutOfRange(j, path);
         outSigned = *i;
         outUnsigned = static_cast<std::uint64_t>(*i);
         return true;
     }
     if (auto* f = j.get_ptr<const Json::number_float_t*>()) {
         // A hand-edited "3.0" is still a whole number; 3.5 is not.
-        if (*f != std::trunc(*f)) {
-            WarnWrongType(j, "a whole number", path);
-            return false;
-        }
+        if (*f != std::trunc(*f)) return WarnWrongType(j, "a whole number", path);
         if (!(*f >= -0x1p63 && *f < 0x1p63) || std::cmp_less(std::int64_t(*f), min) ||
-            std::cmp_greater(std::int64_t(*f), max)) {
-            WarnOutOfRange(j, path);
-            return false;
-        }
+            std::cmp_greater(std::int64_t(*f), max))
+            return WarnOutOfRange(j, path);
         outSigned = static_cast<std::int64_t>(*f);
         outUnsigned = static_cast<std::uint64_t>(outSigned);
         return true;
     }
-    WarnWrongType(j, "an integer", path);
-    return false;
+    return WarnWrongType(j, "an integer", path);
 }
 
 std::string Dump(const Json& j, bool pretty) {

@@ -6,7 +6,8 @@
 //     engine::JsonUtility::FromJson(text, rack);           // overwrites only the members present
 //
 // Members are written in declaration order. Reading never throws: bad text or a bad member is
-// logged and leaves what the caller already had.
+// logged and leaves what the caller already had. FromJsonStrict reads a stored list whose records
+// must be read whole or not at all.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -78,12 +79,24 @@ template <class>
 inline constexpr bool kUnsupported = false;
 
 // Where a value sits inside the record ("racks[2].count"); only turned into text for a log line.
+// A read also carries its mode here: a strict read fails a record at the first member it cannot
+// use instead of keeping that member's value.
 class Path {
 public:
+    explicit Path(bool strict = false) : strict_(strict) {}
     void Push(const char* key) { parts_.push_back({key, 0}); }
     void Push(std::size_t index) { parts_.push_back({nullptr, index}); }
     void Pop() { parts_.pop_back(); }
     std::string ToString() const;
+    std::size_t depth() const { return parts_.size(); }
+
+    bool strict() const { return strict_; }
+    // Strict: elements of the root's lists left out.
+    std::size_t skipped() const { return skipped_; }
+    void CountSkipped() { ++skipped_; }
+    // A flood of bad records (a list of a million) gets a few lines and a count, not a line each.
+    bool MayLog() const;
+    std::size_t unlogged() const { return unlogged_; }
 
 private:
     struct Part {
@@ -91,18 +104,25 @@ private:
         std::size_t index;
     };
     std::vector<Part> parts_;
+    bool strict_ = false;
+    std::size_t skipped_ = 0;
+    mutable std::size_t logged_ = 0;
+    mutable std::size_t unlogged_ = 0;
 };
 
+// Each reader returns false (with a log line) when the value could not be used.
 Json WriteFloat(float v, const Path& path);
 Json WriteDouble(double v, const Path& path);
-void ReadFloat(const Json& j, float& out, const Path& path);
-void ReadDouble(const Json& j, double& out, const Path& path);
-void ReadBool(const Json& j, bool& out, const Path& path);
-void ReadString(const Json& j, std::string& out, const Path& path);
+bool ReadFloat(const Json& j, float& out, const Path& path);
+bool ReadDouble(const Json& j, double& out, const Path& path);
+bool ReadBool(const Json& j, bool& out, const Path& path);
+bool ReadString(const Json& j, std::string& out, const Path& path);
 // Reads a whole number; false (with a log line) when it is not one or does not fit [min, max].
 bool ReadInteger(const Json& j, std::int64_t min, std::uint64_t max, std::int64_t& outSigned,
                  std::uint64_t& outUnsigned, const Path& path);
-void WarnWrongType(const Json& j, const char* expected, const Path& path);
+bool WarnWrongType(const Json& j, const char* expected, const Path& path);
+void WarnLeftOut(const Path& path);
+void WarnUnlogged(const Path& path);
 
 std::string Dump(const Json& j, bool pretty);
 // Parses text whose top level must be an object; logs and returns false otherwise.
@@ -112,19 +132,20 @@ void LogFailure(const char* what, const std::exception& e);
 template <class T>
 Json Write(const T& v, Path& path);
 template <class T>
-void Read(const Json& j, T& out, Path& path);
+bool Read(const Json& j, T& out, Path& path);
 
 template <class I>
-void ReadIntegral(const Json& j, I& out, const Path& path) {
+bool ReadIntegral(const Json& j, I& out, const Path& path) {
     std::int64_t s = 0;
     std::uint64_t u = 0;
     constexpr auto lo = static_cast<std::int64_t>(std::numeric_limits<I>::min());
     constexpr auto hi = static_cast<std::uint64_t>(std::numeric_limits<I>::max());
-    if (!ReadInteger(j, lo, hi, s, u, path)) return;
+    if (!ReadInteger(j, lo, hi, s, u, path)) return false;
     if constexpr (std::is_signed_v<I>)
         out = static_cast<I>(s);
     else
         out = static_cast<I>(u);
+    return true;
 }
 
 template <int N, class V>
@@ -140,16 +161,19 @@ Json WriteComponents(const V& v, Path& path) {
 }
 
 template <int N, class V>
-void ReadComponents(const Json& j, V& v, Path& path) {
+bool ReadComponents(const Json& j, V& v, Path& path) {
     static constexpr const char* kNames[] = {"x", "y", "z", "w"};
     if (!j.is_object()) return WarnWrongType(j, "an object", path);
+    bool ok = true;
     for (int i = 0; i < N; ++i) {
         auto it = j.find(kNames[i]);
         if (it == j.end()) continue;
         path.Push(kNames[i]);
-        ReadFloat(*it, v[i], path);
+        ok = ReadFloat(*it, v[i], path) && ok;
         path.Pop();
+        if (!ok && path.strict()) return false;
     }
+    return ok;
 }
 
 // glm::quat indexes as x, y, z, w whatever its storage order.
@@ -217,58 +241,78 @@ Json Write(const T& v, Path& path) {
 }
 
 template <class T>
-void Read(const Json& j, T& out, Path& path) {
+bool Read(const Json& j, T& out, Path& path) {
     if constexpr (std::is_same_v<T, bool>) {
-        ReadBool(j, out, path);
+        return ReadBool(j, out, path);
     } else if constexpr (std::is_same_v<T, std::string>) {
-        ReadString(j, out, path);
+        return ReadString(j, out, path);
     } else if constexpr (std::is_enum_v<T>) {
         auto raw = static_cast<std::underlying_type_t<T>>(out);
-        ReadIntegral(j, raw, path);
+        bool ok = ReadIntegral(j, raw, path);
         out = static_cast<T>(raw);
+        return ok;
     } else if constexpr (std::is_same_v<T, float>) {
-        ReadFloat(j, out, path);
+        return ReadFloat(j, out, path);
     } else if constexpr (std::is_same_v<T, double>) {
-        ReadDouble(j, out, path);
+        return ReadDouble(j, out, path);
     } else if constexpr (std::is_integral_v<T>) {
-        ReadIntegral(j, out, path);
+        return ReadIntegral(j, out, path);
     } else if constexpr (std::is_same_v<T, glm::vec2>) {
-        ReadComponents<2>(j, out, path);
+        return ReadComponents<2>(j, out, path);
     } else if constexpr (std::is_same_v<T, glm::vec3>) {
-        ReadComponents<3>(j, out, path);
+        return ReadComponents<3>(j, out, path);
     } else if constexpr (std::is_same_v<T, glm::quat>) {
         QuatView view{out};
-        ReadComponents<4>(j, view, path);
+        return ReadComponents<4>(j, view, path);
     } else if constexpr (std::is_same_v<T, AssetRef>) {
         // Runtime-only; the saved placeholder carries nothing to restore.
+        return true;
     } else if constexpr (IsSharedPtr<T>::value) {
         // Reading builds a fresh object and never writes through a pointer someone else holds.
         using Element = std::remove_const_t<typename T::element_type>;
         Element fresh = out ? Element(*out) : Element{};
-        Read(j, fresh, path);
+        bool ok = Read(j, fresh, path);
         out = std::make_shared<Element>(std::move(fresh));
+        return ok;
     } else if constexpr (IsVector<T>::value) {
         if (!j.is_array()) return WarnWrongType(j, "an array", path);
-        // A list is replaced as a whole; an unreadable element stays default-constructed.
+        // A list is replaced as a whole; an unreadable element stays default-constructed. Read
+        // strictly, the elements of a list right under the root are records of their own: a bad
+        // one is left out and the rest read; deeper down a bad element fails what holds it.
+        const bool leaveOut = path.strict() && path.depth() == 1;
         T fresh;
         fresh.reserve(j.size());
+        bool ok = true;
         for (std::size_t i = 0; i < j.size(); ++i) {
             typename T::value_type element{};
             path.Push(i);
-            Read(j[i], element, path);
+            bool read = Read(j[i], element, path);
+            if (!read && leaveOut) {
+                WarnLeftOut(path);
+                path.CountSkipped();
+            }
             path.Pop();
+            if (!read && path.strict()) {
+                if (!leaveOut) return false;
+                continue;
+            }
+            ok = read && ok;
             fresh.push_back(std::move(element));
         }
         out = std::move(fresh);
+        return ok;
     } else if constexpr (Record<T>) {
         if (!j.is_object()) return WarnWrongType(j, "an object", path);
+        bool ok = true;
         out.VisitFields([&](const char* key, auto& field) {
+            if (!ok && path.strict()) return;
             auto it = j.find(key);
             if (it == j.end()) return;
             path.Push(key);
-            Read(*it, field, path);
+            ok = Read(*it, field, path) && ok;
             path.Pop();
         });
+        return ok;
     } else {
         static_assert(kUnsupported<T>, "JsonUtility cannot read this member type");
     }
@@ -315,6 +359,32 @@ public:
         T value{};
         if (!FromJson(text, value)) return std::nullopt;
         return value;
+    }
+
+    // For stored lists, whose records must never be half read and saved again: every member
+    // present must hold its field's JSON type and fit the field, or the record is not read at
+    // all. Absent members keep their defaults (older saves lack newer fields); unknown ones are
+    // ignored. An element of a list right under the root is a record of its own: one that cannot
+    // be read whole is left out, logged and counted in `skipped`. Nullopt (logged) when the text
+    // is not a JSON object or a member of the root itself cannot be read.
+    template <class T>
+    static std::optional<T> FromJsonStrict(std::string_view text, std::size_t* skipped = nullptr) {
+        static_assert(json_detail::Record<T>, "FromJsonStrict needs a record declaring JSON_FIELDS");
+        if (skipped) *skipped = 0;
+        try {
+            json_detail::Json j;
+            if (!json_detail::ParseObject(text, j)) return std::nullopt;
+            json_detail::Path path(/*strict=*/true);
+            T value{};
+            bool ok = json_detail::Read(j, value, path);
+            json_detail::WarnUnlogged(path);
+            if (skipped) *skipped = path.skipped();
+            if (!ok) return std::nullopt;
+            return value;
+        } catch (const std::exception& e) {
+            json_detail::LogFailure("FromJsonStrict", e);
+            return std::nullopt;
+        }
     }
 };
 

@@ -6,11 +6,21 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
@@ -18,48 +28,70 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <utility>
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+using State = PlayerPrefs::State;
+using Values = std::map<std::string, PrefValue, std::less<>>;
 
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 200; // a Save runs on the main thread: better fail and retry later than stall
+constexpr int kMaxPages = 1073741823; // SQLite's own ceiling: what "no limit" means for max_page_count
 
 // What PRAGMA table_info(prefs) must say: name, type, notnull, pk per column.
 constexpr const char* kExpectedColumns =
     "key TEXT 0 1;type INTEGER 1 0;ivalue INTEGER 0 0;fvalue REAL 0 0;svalue TEXT 0 0;";
+static_assert(kSchemaVersion == 1, "the text below writes version 1");
+constexpr const char* kCreateSchema = "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL,"
+                                      " ivalue INTEGER, fvalue REAL, svalue TEXT);"
+                                      "PRAGMA user_version = 1;";
+constexpr const char* kUpsert =
+    "INSERT OR REPLACE INTO prefs(key, type, ivalue, fvalue, svalue) VALUES(?1, ?2, ?3, ?4, ?5)";
+
+// Files SQLite may keep beside a store; they belong to it and travel with it.
+constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
+
+int pageLimitForTest = 0; // guarded by the store's mutex, like every connection it applies to
 
 struct Finalize {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
-enum class OpenResult { Ok, Corrupt, Failed };
-
 struct Store {
     std::mutex mutex;
     bool open = false; // a store was chosen (on disk, or memory-only when db is null)
     fs::path path;
-    sqlite3* db = nullptr;
+    sqlite3* db = nullptr; // only while Writable
     Statement begin, commit, rollback, upsert, erase, eraseAll;
-    std::map<std::string, PrefValue, std::less<>> values;
+    Values values;
     std::set<std::string, std::less<>> changed; // keys set or deleted since the last Save
     bool clearAll = false;                      // DeleteAll since the last Save
     int flushHolds = 0;                         // FlushScopes alive
     bool flushWanted = false;                   // a Save was asked for while held
     std::string lastError;
 
+    State state = State::Closed;
+    std::string openError;
+    bool saveFailing = false;   // said once in the log; cleared, and said again, when a flush gets through
+    bool expectEmpty = false;   // ReadOnly with nothing stored: getting write access may create the store
+    bool damagedOnDisk = false; // ReadOnly because a damaged store could not be replaced: retrying replaces it
+
     ~Store() { CloseDb(); } // no logging here: the log may already be gone at exit
 
-    void CloseDb() {
+    void ResetStatements() {
         begin.reset();
         commit.reset();
         rollback.reset();
         upsert.reset();
         erase.reset();
         eraseAll.reset();
+    }
+    void CloseDb() {
+        ResetStatements();
         if (db) sqlite3_close_v2(db);
         db = nullptr;
     }
@@ -101,12 +133,16 @@ std::string ColumnText(sqlite3_stmt* s, int col) {
 }
 
 // Runs a kept statement once (unless binding it failed) and leaves it ready and unbound for the next use.
-int Step(Store& s, sqlite3_stmt* stmt, int bound = SQLITE_OK) {
+int Step(sqlite3* db, sqlite3_stmt* stmt, std::string* error, int bound = SQLITE_OK) {
     int rc = bound == SQLITE_OK ? sqlite3_step(stmt) : bound;
-    if (rc != SQLITE_DONE) s.lastError = sqlite3_errmsg(s.db);
+    if (rc != SQLITE_DONE) *error = sqlite3_errmsg(db);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int Step(Store& s, sqlite3_stmt* stmt, int bound = SQLITE_OK) {
+    return Step(s.db, stmt, &s.lastError, bound);
 }
 
 // SQLITE_STATIC throughout: key and value outlive the step, and Step clears the bindings.
@@ -150,96 +186,452 @@ std::optional<PrefValue> ReadValue(sqlite3_stmt* row) {
     return std::nullopt;
 }
 
-OpenResult Fail(Store& s, int rc, const char* what) {
-    OpenResult result = IsCorruption(rc) ? OpenResult::Corrupt : OpenResult::Failed;
-    std::string detail = s.db ? sqlite3_errmsg(s.db) : sqlite3_errstr(rc);
-    Log::Write(result == OpenResult::Corrupt ? LogLevel::Warning : LogLevel::Error,
-               Str("PlayerPrefs: store '", s.path.string(), "' ", what, ": ", detail));
-    return result;
+// --- Connections ----------------------------------------------------------------------------------------------
+
+sqlite3* OpenDb(const std::string& name, int flags, std::string* why) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        *why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (pageLimitForTest > 0) Query(db, Str("PRAGMA max_page_count = ", pageLimitForTest).c_str());
+    return db;
 }
 
-OpenResult Corrupt(Store& s, const std::string& why) {
-    Log::Warning(Str("PlayerPrefs: store '", s.path.string(), "' is unusable: ", why));
-    return OpenResult::Corrupt;
+// Closes a connection we only read through: a normal close would fold the -wal into the main file, and a store we
+// keep aside, refuse or merely read must stay exactly as we found it.
+void Discard(sqlite3* db) {
+    if (!db) return;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close_v2(db);
 }
 
-// Read-only, so a store we end up keeping aside is left exactly as we found it. `empty`: a new file.
-OpenResult CheckSchema(Store& s, bool* empty) {
-    int version = -1, tables = 0;
-    if (int rc = Query(s.db, "PRAGMA user_version", [&](sqlite3_stmt* r) { version = sqlite3_column_int(r, 0); }))
-        return Fail(s, rc, "cannot be read");
-    if (int rc = Query(s.db, "SELECT count(*) FROM sqlite_schema", [&](sqlite3_stmt* r) { tables = sqlite3_column_int(r, 0); }))
-        return Fail(s, rc, "cannot be read");
-    *empty = version == 0 && tables == 0;
-    if (*empty) return OpenResult::Ok;
-    if (version != kSchemaVersion)
-        return Corrupt(s, Str("schema version ", version, ", this build reads ", kSchemaVersion));
+enum class Verdict {
+    Good,    // this build's store
+    Empty,   // a new file
+    Newer,   // a later build's format: not ours to read or change
+    Damaged, // not a usable store; its readable rows are worth saving
+    Failed,  // could not be read here (read-only directory, I/O): says nothing about the store
+};
 
+struct Inspection {
+    Verdict verdict = Verdict::Failed;
+    std::string why;
+    int version = 0;
+};
+
+Inspection Problem(sqlite3* db, int rc, const char* what) {
+    if (IsCorruption(rc)) return {Verdict::Damaged, Str(what, ": ", sqlite3_errmsg(db))};
+    return {Verdict::Failed, sqlite3_errmsg(db)};
+}
+
+// Read-only, so a store we end up keeping aside or refusing is left exactly as we found it.
+Inspection Inspect(sqlite3* db) {
+    Inspection in;
+    int tables = 0;
+    if (int rc = Query(db, "PRAGMA user_version", [&](sqlite3_stmt* r) { in.version = sqlite3_column_int(r, 0); }))
+        return Problem(db, rc, "cannot be read");
+    if (int rc = Query(db, "SELECT count(*) FROM sqlite_schema", [&](sqlite3_stmt* r) { tables = sqlite3_column_int(r, 0); }))
+        return Problem(db, rc, "cannot be read");
+    if (in.version > kSchemaVersion) {
+        in.verdict = Verdict::Newer;
+        in.why = Str("store format ", in.version, ", this version reads up to ", kSchemaVersion);
+        return in;
+    }
+    std::string check;
+    if (int rc = Query(db, "PRAGMA quick_check(1)", [&](sqlite3_stmt* r) { check = ColumnText(r, 0); }))
+        return Problem(db, rc, "cannot be checked");
+    in.verdict = Verdict::Damaged;
+    if (check != "ok") {
+        in.why = "integrity check says '" + check + "'";
+        return in;
+    }
+    if (in.version == 0 && tables == 0) {
+        in.verdict = Verdict::Empty;
+        return in;
+    }
+    if (in.version != kSchemaVersion) {
+        in.why = Str("schema version ", in.version, ", this build writes ", kSchemaVersion);
+        return in;
+    }
     std::string columns;
-    if (int rc = Query(s.db, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* r) {
+    if (int rc = Query(db, "PRAGMA table_info(prefs)", [&](sqlite3_stmt* r) {
             columns += Str(ColumnText(r, 1), ' ', ColumnText(r, 2), ' ', sqlite3_column_int(r, 3), ' ',
                            sqlite3_column_int(r, 5), ';');
         }))
-        return Fail(s, rc, "cannot be read");
-    if (columns != kExpectedColumns) return Corrupt(s, Str("unexpected prefs table '", columns, "'"));
-    return OpenResult::Ok;
+        return Problem(db, rc, "cannot be read");
+    if (columns != kExpectedColumns) {
+        in.why = Str("unexpected prefs table '", columns, "'");
+        return in;
+    }
+    in.verdict = Verdict::Good;
+    return in;
 }
 
-OpenResult CreateSchema(Store& s) {
-    static_assert(kSchemaVersion == 1, "the text below writes version 1");
-    const char* create = "BEGIN IMMEDIATE;"
-                         "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL,"
-                         " ivalue INTEGER, fvalue REAL, svalue TEXT);"
-                         "PRAGMA user_version = 1;"
-                         "COMMIT;";
-    if (int rc = sqlite3_exec(s.db, create, nullptr, nullptr, nullptr)) return Fail(s, rc, "cannot be created");
-    return OpenResult::Ok;
-}
-
-OpenResult LoadValues(Store& s) {
-    size_t skipped = 0;
+struct Rows {
+    Values values;
+    size_t skipped = 0; // rows that do not fit their declared type
     std::string firstSkipped;
-    int rc = Query(s.db, "SELECT key, type, ivalue, fvalue, svalue FROM prefs", [&](sqlite3_stmt* row) {
+    std::string stop; // why a salvage could not read everything
+    void Take(sqlite3_stmt* row) {
         std::optional<PrefValue> value = ReadValue(row);
         if (value && sqlite3_column_type(row, 0) == SQLITE_TEXT) {
-            s.values.insert_or_assign(ColumnText(row, 0), std::move(*value));
+            values.insert_or_assign(ColumnText(row, 0), std::move(*value));
         } else if (skipped++ == 0) {
             firstSkipped = ColumnText(row, 0);
         }
-    });
-    if (rc != SQLITE_OK) return Fail(s, rc, "cannot be read");
-    // Rows stay on disk untouched until their key is written again; the rest of the store is fine.
-    if (skipped)
-        Log::Warning(Str("PlayerPrefs: ignored ", skipped, " unreadable row(s) in '", s.path.string(), "', first key '",
-                         firstSkipped, "'"));
-    return OpenResult::Ok;
+    }
+};
+
+int ReadRows(sqlite3* db, Rows& rows) {
+    return Query(db, "SELECT key, type, ivalue, fvalue, svalue FROM prefs", [&](sqlite3_stmt* r) { rows.Take(r); });
 }
 
-OpenResult TryOpen(Store& s) {
-    int rc = sqlite3_open_v2(s.path.c_str(), &s.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) return Fail(s, rc, "cannot be opened");
-    sqlite3_extended_result_codes(s.db, 1);
-    sqlite3_busy_timeout(s.db, kBusyTimeoutMs);
+// Every row that still reads from a damaged store. The table itself is walked (an index may be what is broken),
+// and a damaged page is stepped over: seeks ever further on find rows beyond it, then a bisection finds the first.
+void SalvageRows(sqlite3* db, Rows& rows) {
+    int rc = SQLITE_OK;
+    Statement stmt = Prepare(db,
+                             "SELECT key, type, ivalue, fvalue, svalue, rowid FROM prefs NOT INDEXED"
+                             " WHERE rowid >= ?1 ORDER BY rowid",
+                             &rc);
+    if (rc != SQLITE_OK) {
+        rows.stop = sqlite3_errmsg(db);
+        return;
+    }
+    using Rowid = sqlite3_int64;
+    constexpr Rowid kMax = std::numeric_limits<Rowid>::max();
+    auto readsFrom = [&](Rowid from) {
+        sqlite3_bind_int64(stmt.get(), 1, from);
+        int r = sqlite3_step(stmt.get());
+        sqlite3_reset(stmt.get());
+        return r == SQLITE_ROW || r == SQLITE_DONE;
+    };
+    Rowid from = std::numeric_limits<Rowid>::min();
+    for (;;) {
+        sqlite3_bind_int64(stmt.get(), 1, from);
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+            rows.Take(stmt.get());
+            Rowid id = sqlite3_column_int64(stmt.get(), 5);
+            if (id == kMax) break;
+            from = id + 1;
+        }
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW && rows.stop.empty()) rows.stop = sqlite3_errmsg(db);
+        sqlite3_reset(stmt.get());
+        if (rc == SQLITE_DONE || rc == SQLITE_ROW || !IsCorruption(rc)) return;
+        Rowid bad = std::max<Rowid>(from, 0); // rowids the store assigns start at 1
+        Rowid good = 0;
+        for (Rowid jump = 1;; jump *= 2) {
+            if (jump > (Rowid(1) << 61) || bad > kMax - jump) return; // nothing readable further on
+            if (readsFrom(bad + jump)) {
+                good = bad + jump;
+                break;
+            }
+            bad += jump;
+        }
+        while (good - bad > 1) {
+            Rowid mid = bad + (good - bad) / 2;
+            (readsFrom(mid) ? good : bad) = mid;
+        }
+        from = good;
+    }
+}
 
-    std::string check;
-    if ((rc = Query(s.db, "PRAGMA quick_check(1)", [&](sqlite3_stmt* r) { check = ColumnText(r, 0); })))
-        return Fail(s, rc, "cannot be read");
-    if (check != "ok") return Corrupt(s, "integrity check says '" + check + "'");
-    bool empty = false;
-    if (OpenResult r = CheckSchema(s, &empty); r != OpenResult::Ok) return r;
+// A complete store holding `values`, in one file: rollback journal, so nothing beside it is left once it is closed.
+bool WriteFreshStore(const fs::path& path, const Values& values, std::string* why) {
+    sqlite3* db = OpenDb(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, why);
+    if (!db) return false;
+    int rc = sqlite3_exec(db, Str("BEGIN IMMEDIATE;", kCreateSchema).c_str(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        Statement upsert = Prepare(db, kUpsert, &rc);
+        for (auto it = values.begin(); rc == SQLITE_OK && it != values.end(); ++it)
+            rc = Step(db, upsert.get(), why, BindPref(upsert.get(), it->first, it->second));
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        *why = sqlite3_errmsg(db);
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (int closed = sqlite3_close(db); closed != SQLITE_OK && rc == SQLITE_OK) {
+        *why = sqlite3_errstr(closed);
+        rc = closed;
+    }
+    return rc == SQLITE_OK;
+}
 
+// --- Keeping a damaged store aside ----------------------------------------------------------------------------
+//
+// The store and its companions move as one: the readable rows are first written to "<name>.rebuild", then
+// "<name>.moving-aside" notes the set-aside name, then the companions and the main file move and the rebuild takes
+// the store's place. Each step leaves files the next open can finish from, so a kill anywhere loses nothing.
+
+fs::path With(const fs::path& p, std::string_view tail) {
+    return fs::path(p.string() + std::string(tail));
+}
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// -1 when missing or not a file.
+std::intmax_t FileSize(const fs::path& p) {
+    std::error_code ec;
+    auto size = fs::file_size(p, ec);
+    return ec ? -1 : std::intmax_t(size);
+}
+
+void SyncDirectory(const fs::path& dir) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void NoteStep(std::string_view what) {
+    Log::Debug(Str("PlayerPrefs: set-aside step: ", what));
+}
+
+fs::path RebuildPath(const fs::path& store) { return With(store, ".rebuild"); }
+fs::path MarkerPath(const fs::path& store) { return With(store, ".moving-aside"); }
+
+void RemoveRebuild(const fs::path& store) {
+    std::error_code ec;
+    fs::path rebuild = RebuildPath(store);
+    fs::remove(rebuild, ec);
+    for (const char* c : kCompanions) fs::remove(With(rebuild, c), ec);
+}
+
+// ".corrupt-<stamp>", with a counter when a copy of that second already exists.
+std::string FreeSuffix(const fs::path& store) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::string suffix = Str(".corrupt-", stamp);
+    for (int n = 1;; ++n) {
+        bool taken = Exists(With(store, suffix));
+        for (const char* c : kCompanions) taken = taken || Exists(With(store, c + suffix));
+        if (!taken) return suffix;
+        suffix = Str(".corrupt-", stamp, "-", n);
+    }
+}
+
+bool IsSuffix(const std::string& s) {
+    return s.rfind(".corrupt-", 0) == 0 && s.size() < 64 && s.find('/') == std::string::npos;
+}
+
+bool WriteMarker(const fs::path& store, const std::string& suffix, std::string* why) {
+    fs::path marker = MarkerPath(store), tmp = With(marker, ".tmp");
+    std::string text = suffix + "\n";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
+    int err = ok ? 0 : errno;
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    std::error_code ec;
+    if (ok) fs::rename(tmp, marker, ec);
+    if (!ok || ec) {
+        *why = ec ? ec.message() : std::generic_category().message(err);
+        fs::remove(tmp, ec);
+        return false;
+    }
+    SyncDirectory(store.parent_path());
+    return true;
+}
+
+bool MoveFile(const fs::path& from, const fs::path& to, std::string* why) {
+    if (Exists(to)) {
+        *why = Str("'", to.string(), "' is in the way");
+        return false;
+    }
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec) {
+        *why = Str("cannot move '", from.string(), "': ", ec.message());
+        return false;
+    }
+    NoteStep(Str("moved '", from.string(), "' to '", to.string(), "'"));
+    return true;
+}
+
+// The move the marker describes: whatever of it is still to do.
+bool FinishMove(const fs::path& store, const std::string& suffix, std::string* why) {
+    fs::path rebuild = RebuildPath(store);
+    // Without the rebuild its last step is done and the file at `store` is the fresh store: leave it.
+    if (Exists(rebuild)) {
+        for (const char* c : kCompanions) {
+            fs::path from = With(store, c);
+            if (Exists(from) && !MoveFile(from, With(from, suffix), why)) return false;
+        }
+        if (Exists(store) && !MoveFile(store, With(store, suffix), why)) return false;
+        if (!MoveFile(rebuild, store, why)) return false;
+    }
+    std::error_code ec;
+    fs::remove(MarkerPath(store), ec);
+    SyncDirectory(store.parent_path());
+    NoteStep("done");
+    return true;
+}
+
+// Sets the damaged store at `store` aside with its companions and puts a fresh one holding `values` in its place.
+bool ReplaceDamaged(const fs::path& store, const Values& values, std::string* suffix, std::string* why) {
+    RemoveRebuild(store);
+    if (!WriteFreshStore(RebuildPath(store), values, why)) {
+        RemoveRebuild(store);
+        return false;
+    }
+    NoteStep(Str("wrote ", values.size(), " row(s) to '", RebuildPath(store).string(), "'"));
+    *suffix = FreeSuffix(store);
+    if (!WriteMarker(store, *suffix, why)) {
+        RemoveRebuild(store);
+        return false;
+    }
+    NoteStep(Str("noted the move in '", MarkerPath(store).string(), "'"));
+    return FinishMove(store, *suffix, why);
+}
+
+// Page size from a store's header, 0 when it is not one.
+uint32_t StorePageSize(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    char h[18] = {};
+    if (!in.read(h, sizeof h) || std::string_view(h, 16) != std::string_view("SQLite format 3\0", 16)) return 0;
+    uint32_t size = (uint32_t(uint8_t(h[16])) << 8) | uint8_t(h[17]);
+    return size == 1 ? 65536 : size;
+}
+
+// Page size from a WAL's header, 0 when it is not one.
+uint32_t WalPageSize(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    unsigned char h[12] = {};
+    if (!in.read(reinterpret_cast<char*>(h), sizeof h)) return 0;
+    auto be = [&](int at) { return (uint32_t(h[at]) << 24) | (uint32_t(h[at + 1]) << 16) | (uint32_t(h[at + 2]) << 8) | h[at + 3]; };
+    uint32_t magic = be(0);
+    return magic == 0x377f0682 || magic == 0x377f0683 ? be(8) : 0;
+}
+
+// When the copy named by `suffix` was set aside, or nothing when the name says no time.
+std::optional<std::time_t> AsideTime(const std::string& suffix) {
+    std::tm tm{};
+    if (std::sscanf(suffix.c_str(), ".corrupt-%4d%2d%2d-%2d%2d%2d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                    &tm.tm_min, &tm.tm_sec) != 6)
+        return std::nullopt;
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    tm.tm_isdst = -1;
+    std::time_t t = std::mktime(&tm);
+    return t == std::time_t(-1) ? std::nullopt : std::optional(t);
+}
+
+// The newest kept main file that has no kept WAL, could own `wal` (page size) and was set aside after `wal` was
+// last written: what an older build's move, cut short between the main file and its WAL, leaves behind.
+std::optional<fs::path> AsideWithoutWal(const fs::path& store, const fs::path& wal) {
+    struct stat st{};
+    if (::stat(wal.c_str(), &st) != 0) return std::nullopt;
+    const uint32_t pageSize = WalPageSize(wal);
+    const std::string prefix = store.filename().string() + ".corrupt-";
+    std::optional<fs::path> best;
+    std::pair<std::string, long> bestKey;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(store.parent_path().empty() ? "." : store.parent_path(), ec)) {
+        std::string name = e.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        std::string suffix = name.substr(store.filename().string().size());
+        if (Exists(With(store, "-wal" + suffix)) || StorePageSize(e.path()) != pageSize) continue;
+        // A copy kept before the WAL's last write is not its store (the stamp has whole seconds).
+        if (auto when = AsideTime(suffix); !when || *when + 2 < st.st_mtime) continue;
+        // ".corrupt-YYYYmmdd-HHMMSS" then maybe "-n"
+        std::string stamp = suffix.substr(9, 15);
+        long n = suffix.size() > 25 ? std::strtol(suffix.c_str() + 25, nullptr, 10) : 0;
+        std::pair<std::string, long> key{stamp, n};
+        if (!best || key > bestKey) {
+            best = e.path();
+            bestKey = key;
+        }
+    }
+    return best;
+}
+
+// SQLite throws away a WAL whose main file is missing or empty, so one found that way is dealt with first.
+void KeepLoneWal(const fs::path& store) {
+    fs::path wal = With(store, "-wal");
+    constexpr std::intmax_t kWalHeader = 32; // a WAL no longer than its header holds no saves
+    if (FileSize(wal) <= kWalHeader || FileSize(store) > 0) return;
+    std::error_code ec;
+    std::string why;
+    if (auto partner = AsideWithoutWal(store, wal)) {
+        if (Exists(store)) fs::remove(store, ec); // empty: holds nothing
+        fs::rename(*partner, store, ec);
+        if (!ec) {
+            Log::Warning(Str("PlayerPrefs: found '", wal.string(), "' without its store and '", partner->string(),
+                             "' without its WAL (a set-aside cut short); put them back together to check them again"));
+            return;
+        }
+        Log::Error(Str("PlayerPrefs: cannot put '", partner->string(), "' back with '", wal.string(), "': ", ec.message()));
+    }
+    std::string suffix = FreeSuffix(store);
+    bool ok = MoveFile(wal, With(wal, suffix), &why);
+    if (ok && Exists(With(store, "-shm"))) ok = MoveFile(With(store, "-shm"), With(store, "-shm" + suffix), &why);
+    if (ok && Exists(store)) ok = MoveFile(store, With(store, suffix), &why);
+    if (ok)
+        Log::Warning(Str("PlayerPrefs: found '", wal.string(), "' with no store beside it; kept it as '", wal.string(),
+                         suffix, "' and starting from an empty store"));
+    else
+        Log::Error(Str("PlayerPrefs: found '", wal.string(), "' with no store beside it and cannot keep it aside: ", why));
+}
+
+// Completes whatever an earlier run left half done. False when a set-aside cannot be finished.
+bool FinishInterruptedWork(const fs::path& store, std::string* why) {
+    std::error_code ec;
+    fs::remove(With(MarkerPath(store), ".tmp"), ec);
+    fs::path marker = MarkerPath(store);
+    if (Exists(marker)) {
+        std::string suffix;
+        std::getline(std::ifstream(marker), suffix);
+        if (!IsSuffix(suffix)) suffix = FreeSuffix(store);
+        Log::Warning(Str("PlayerPrefs: the set-aside of '", store.string(), "' was cut short; finishing it"));
+        if (!FinishMove(store, suffix, why)) return false;
+        Log::Warning(Str("PlayerPrefs: kept the unusable store as '", store.string(), suffix,
+                         "'; the fresh store holds its readable rows"));
+    } else if (Exists(RebuildPath(store))) {
+        Log::Warning(Str("PlayerPrefs: removing '", RebuildPath(store).string(),
+                         "', a fresh store left half made; the store it came from is checked again"));
+        RemoveRebuild(store);
+    }
+    KeepLoneWal(store);
+    return true;
+}
+
+// --- Opening --------------------------------------------------------------------------------------------------
+
+// Readies a connection for saving, keeping its statements in `s`; false, with none kept, when it takes no writes.
+bool MakeWritable(Store& s, sqlite3* db, bool empty, std::string* why) {
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        *why = "the file cannot be written";
+        return false;
+    }
     // WAL with synchronous=NORMAL: a commit is in the WAL file before COMMIT returns, so a killed process never
     // loses or tears a saved transaction. Only an OS crash or power cut can drop the last commits, whole.
     std::string mode;
-    if ((rc = Query(s.db, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* r) { mode = ColumnText(r, 0); })))
-        return Fail(s, rc, "cannot be read");
-    if (mode != "wal") Log::Warning(Str("PlayerPrefs: store '", s.path.string(), "' runs in journal mode '", mode, "'"));
-    if ((rc = Query(s.db, "PRAGMA synchronous=NORMAL"))) return Fail(s, rc, "cannot be configured");
-
-    if (empty)
-        if (OpenResult r = CreateSchema(s); r != OpenResult::Ok) return r;
-    if (OpenResult r = LoadValues(s); r != OpenResult::Ok) return r;
-
+    int rc = Query(db, "PRAGMA journal_mode=WAL", [&](sqlite3_stmt* r) { mode = ColumnText(r, 0); });
+    if (rc == SQLITE_OK && mode != "wal")
+        Log::Warning(Str("PlayerPrefs: store '", s.path.string(), "' runs in journal mode '", mode, "'"));
+    if (rc == SQLITE_OK) rc = Query(db, "PRAGMA synchronous=NORMAL");
+    if (rc == SQLITE_OK && empty) {
+        rc = sqlite3_exec(db, Str("BEGIN IMMEDIATE;", kCreateSchema, "COMMIT;").c_str(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            *why = sqlite3_errmsg(db);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
     struct {
         Statement& stmt;
         const char* sql;
@@ -247,62 +639,228 @@ OpenResult TryOpen(Store& s) {
         {s.begin, "BEGIN IMMEDIATE"},
         {s.commit, "COMMIT"},
         {s.rollback, "ROLLBACK"},
-        {s.upsert, "INSERT OR REPLACE INTO prefs(key, type, ivalue, fvalue, svalue) VALUES(?1, ?2, ?3, ?4, ?5)"},
+        {s.upsert, kUpsert},
         {s.erase, "DELETE FROM prefs WHERE key = ?1"},
         {s.eraseAll, "DELETE FROM prefs"},
     };
     for (auto& k : kept) {
-        k.stmt = Prepare(s.db, k.sql, &rc, SQLITE_PREPARE_PERSISTENT); // kept for every later Save
-        if (rc != SQLITE_OK) return Fail(s, rc, "cannot be prepared");
+        if (rc != SQLITE_OK) break;
+        k.stmt = Prepare(db, k.sql, &rc, SQLITE_PREPARE_PERSISTENT); // kept for every later Save
     }
-    return OpenResult::Ok;
+    if (rc != SQLITE_OK) {
+        *why = sqlite3_errmsg(db);
+        s.ResetStatements();
+        return false;
+    }
+    return true;
 }
 
-// Keeps a bad store for inspection: "<name>.corrupt-<stamp>" for the file and each companion SQLite left beside it.
-bool MoveAside(const fs::path& path) {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+// The store is not Writable: say so once, here; the Saves that fail after this stay quiet.
+bool CannotSave(Store& s, State state, std::string message) {
+    s.state = state;
+    s.openError = std::move(message);
+    s.saveFailing = true;
+    Log::Error(Str("PlayerPrefs: ", s.openError));
+    return false;
+}
 
-    const char* companions[] = {"", "-wal", "-shm", "-journal"};
-    std::string suffix = Str(".corrupt-", stamp);
-    for (int n = 1;; ++n) {
-        bool taken = false;
-        for (const char* c : companions) {
-            std::error_code ec;
-            taken = taken || fs::exists(path.string() + c + suffix, ec);
-        }
-        if (!taken) break;
-        suffix = Str(".corrupt-", stamp, "-", n);
+bool Refuse(Store& s, const Inspection& in) {
+    s.values.clear();
+    return CannotSave(s, State::Refused,
+                      Str("'", s.path.string(), "' was saved by a newer version of the game (", in.why,
+                          "); it is left untouched. Update the game to go on with this saved game."));
+}
+
+void LogSkipped(const Store& s, const Rows& rows) {
+    // Such rows stay on disk (or in the kept copy) untouched until their key is written again.
+    if (rows.skipped)
+        Log::Warning(Str("PlayerPrefs: ignored ", rows.skipped, " unreadable row(s) in '", s.path.string(),
+                         "', first key '", rows.firstSkipped, "'"));
+}
+
+bool Settle(Store& s, sqlite3* db, Inspection in, const std::string& cannotWrite, int depth);
+bool OpenFromCopy(Store& s, const std::string& why, int depth);
+
+// Opens the store where its files are.
+bool OpenInPlace(Store& s, int depth) {
+    std::string why;
+    sqlite3* db = OpenDb(s.path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &why);
+    Inspection in = db ? Inspect(db) : Inspection{Verdict::Failed, why};
+    return Settle(s, db, std::move(in), "", depth);
+}
+
+// Percent-encoded, for a "file:" URI.
+std::string UriPath(const fs::path& p) {
+    std::string out;
+    std::error_code ec;
+    for (unsigned char c : fs::absolute(p, ec).string()) {
+        bool plain = std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+        out += plain ? std::string(1, char(c)) : Str('%', "0123456789ABCDEF"[c >> 4], "0123456789ABCDEF"[c & 15]);
     }
-    // A leftover -wal would be replayed into the fresh store, so every companion must move or we stop.
-    for (const char* c : companions) {
-        fs::path from = path.string() + c;
-        std::error_code ec;
-        if (!fs::exists(from, ec)) continue;
-        fs::rename(from, from.string() + suffix, ec);
-        if (ec) {
-            Log::Error(Str("PlayerPrefs: cannot move '", from.string(), "' aside: ", ec.message()));
-            return false;
+    return out;
+}
+
+// The store cannot be read where it lies (a read-only directory gives SQLite no room for its -shm): read a copy.
+bool OpenFromCopy(Store& s, const std::string& why, int depth) {
+    fs::path wal = With(s.path, "-wal");
+    if (FileSize(s.path) <= 0 && FileSize(wal) <= 0) {
+        s.expectEmpty = true;
+        return CannotSave(s, State::ReadOnly,
+                          Str("no store can be made at '", s.path.string(), "' (", why, "); progress cannot be saved"));
+    }
+    std::error_code ec;
+    std::string dir = (fs::temp_directory_path(ec) / "petshop-prefs-read-XXXXXX").string();
+    const bool madeDir = mkdtemp(dir.data()) != nullptr;
+    bool copied = madeDir;
+    fs::path copy = fs::path(dir) / "prefs.db";
+    if (copied) {
+        copied = fs::copy_file(s.path, copy, ec);
+        if (copied && Exists(wal)) copied = fs::copy_file(wal, With(copy, "-wal"), ec);
+    }
+    sqlite3* db = nullptr;
+    std::string openWhy;
+    if (copied) {
+        db = OpenDb(copy.string(), SQLITE_OPEN_READWRITE, &openWhy);
+    } else {
+        // No room for a copy: read the main file as it stands, without its WAL.
+        db = OpenDb(Str("file:", UriPath(s.path), "?immutable=1"), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, &openWhy);
+        if (Exists(wal))
+            Log::Warning(Str("PlayerPrefs: cannot read '", wal.string(), "'; the latest saves in it are not loaded"));
+    }
+    Inspection in = db ? Inspect(db) : Inspection{Verdict::Failed, openWhy};
+    bool result;
+    if (in.verdict == Verdict::Failed) {
+        Discard(db);
+        s.values.clear();
+        result = CannotSave(s, State::MemoryOnly,
+                            Str("'", s.path.string(), "' cannot be read (", why, "; ", in.why,
+                                "); prefs live in memory this session and the file is left as it is"));
+    } else {
+        result = Settle(s, db, std::move(in), why, depth);
+    }
+    if (madeDir) fs::remove_all(dir, ec);
+    return result;
+}
+
+// Decides what to do with a store, given a connection that reads it (in place, or a copy when `cannotWrite` says
+// why the original cannot be used). Takes the connection.
+bool Settle(Store& s, sqlite3* db, Inspection in, const std::string& cannotWrite, int depth) {
+    const bool inPlace = cannotWrite.empty();
+    Rows rows;
+    if (in.verdict == Verdict::Good) {
+        if (int rc = ReadRows(db, rows); rc != SQLITE_OK) {
+            in = Problem(db, rc, "cannot be read");
+            rows = Rows{};
         }
     }
-    Log::Warning(Str("PlayerPrefs: kept the unusable store as '", path.string(), suffix, "'; starting empty"));
-    return true;
+    switch (in.verdict) {
+    case Verdict::Failed:
+        Discard(db);
+        return inPlace ? OpenFromCopy(s, in.why, depth)
+                       : CannotSave(s, State::MemoryOnly, Str("'", s.path.string(), "' cannot be read (", in.why, ")"));
+    case Verdict::Newer:
+        Discard(db);
+        return Refuse(s, in);
+    case Verdict::Damaged: {
+        Log::Warning(Str("PlayerPrefs: store '", s.path.string(), "' is unusable: ", in.why));
+        SalvageRows(db, rows);
+        Discard(db);
+        LogSkipped(s, rows);
+        std::string recovered = Str(rows.values.size(), " row(s)");
+        if (!rows.stop.empty()) recovered += Str(" (reading met: ", rows.stop, ")");
+        std::string suffix, why;
+        if (depth == 0 && ReplaceDamaged(s.path, rows.values, &suffix, &why)) {
+            Log::Warning(Str("PlayerPrefs: kept the unusable store as '", s.path.string(), suffix, "'; recovered ",
+                             recovered, " into a fresh store"));
+            return OpenInPlace(s, depth + 1);
+        }
+        if (why.empty()) why = "it is damaged again after replacing it";
+        s.values = std::move(rows.values);
+        s.damagedOnDisk = true;
+        return CannotSave(s, State::ReadOnly,
+                          Str("the unusable store '", s.path.string(), "' cannot be replaced (", why, "); read ",
+                              recovered, " from it, progress cannot be saved"));
+    }
+    case Verdict::Good:
+    case Verdict::Empty: {
+        LogSkipped(s, rows);
+        bool empty = in.verdict == Verdict::Empty;
+        std::string why = cannotWrite;
+        if (inPlace && MakeWritable(s, db, empty, &why)) {
+            s.db = db;
+            s.values = std::move(rows.values);
+            s.state = State::Writable;
+            s.saveFailing = false;
+            return true;
+        }
+        Discard(db);
+        s.values = std::move(rows.values);
+        s.expectEmpty = empty;
+        return CannotSave(s, State::ReadOnly,
+                          Str("'", s.path.string(), "' cannot be written (", why, "); loaded ", s.values.size(),
+                              " key(s) from it, progress cannot be saved"));
+    }
+    }
+    return false;
 }
 
 bool IsDirtyLocked(const Store& s) {
     return s.clearAll || !s.changed.empty();
 }
 
-bool SaveLocked(Store& s) {
-    if (!IsDirtyLocked(s)) return true;
-    if (!s.db) {
-        Log::Error(Str("PlayerPrefs: no store on disk; ", s.changed.size(), " change(s) kept in memory only"));
+// ReadOnly: tries for write access to the store that was loaded, never to another one.
+bool RegainWrite(Store& s, std::string* why) {
+    if (s.damagedOnDisk) {
+        std::string suffix;
+        if (!FinishInterruptedWork(s.path, why) || !ReplaceDamaged(s.path, s.values, &suffix, why)) return false;
+        Log::Warning(Str("PlayerPrefs: kept the unusable store as '", s.path.string(), suffix, "'; the fresh store holds ",
+                         s.values.size(), " key(s)"));
+        s.damagedOnDisk = false;
+        s.changed.clear(); // all of memory is in the fresh store
+        s.clearAll = false;
+    }
+    int flags = SQLITE_OPEN_READWRITE | (s.expectEmpty ? SQLITE_OPEN_CREATE : 0);
+    sqlite3* db = OpenDb(s.path.string(), flags, why);
+    if (!db) return false;
+    Inspection in = Inspect(db);
+    Verdict expected = s.expectEmpty ? Verdict::Empty : Verdict::Good;
+    if (in.verdict != expected) {
+        *why = in.verdict == Verdict::Failed ? in.why : "the store on disk is not the one that was loaded";
+        Discard(db);
         return false;
     }
+    if (!MakeWritable(s, db, s.expectEmpty, why)) {
+        Discard(db);
+        return false;
+    }
+    s.db = db;
+    s.state = State::Writable;
+    s.expectEmpty = false;
+    s.openError.clear();
+    return true;
+}
+
+bool SaveFailed(Store& s, const std::string& why) {
+    if (!s.saveFailing) {
+        s.saveFailing = true;
+        Log::Error(Str("PlayerPrefs: progress cannot be saved to '", s.path.string(), "' (", why, "); ",
+                       s.changed.size(), " change(s) kept in memory, tried again at every save"));
+    }
+    return false;
+}
+
+bool SaveLocked(Store& s) {
+    if (!IsDirtyLocked(s)) return true;
+    std::string why;
+    switch (s.state) {
+    case State::Writable: break;
+    case State::ReadOnly:
+        if (!RegainWrite(s, &why)) return SaveFailed(s, why);
+        break;
+    default: return SaveFailed(s, s.openError.empty() ? "no store" : s.openError);
+    }
     auto write = [&]() -> int {
+        if (!IsDirtyLocked(s)) return SQLITE_OK;
         if (int rc = Step(s, s.begin.get())) return rc;
         if (s.clearAll)
             if (int rc = Step(s, s.eraseAll.get())) return rc;
@@ -315,14 +873,16 @@ bool SaveLocked(Store& s) {
         return Step(s, s.commit.get());
     };
     if (write() != SQLITE_OK) {
-        std::string why = s.lastError;
+        std::string failed = s.lastError;
         if (!sqlite3_get_autocommit(s.db)) Step(s, s.rollback.get());
-        Log::Error(Str("PlayerPrefs: saving to '", s.path.string(), "' failed (", why, "); ", s.changed.size(),
-                       " change(s) kept in memory"));
-        return false;
+        return SaveFailed(s, failed);
     }
     s.changed.clear();
     s.clearAll = false;
+    if (s.saveFailing) {
+        s.saveFailing = false;
+        Log::Info(Str("PlayerPrefs: saving to '", s.path.string(), "' works again"));
+    }
     return true;
 }
 
@@ -335,28 +895,25 @@ void CloseLocked(Store& s, bool flush) {
     s.clearAll = false;
     s.flushWanted = false;
     s.open = false;
+    s.state = State::Closed;
+    s.saveFailing = false;
+    s.expectEmpty = false;
+    s.damagedOnDisk = false;
 }
 
 bool OpenLocked(Store& s, const fs::path& path) {
     CloseLocked(s, true);
     s.open = true;
     s.path = path;
-    OpenResult result = TryOpen(s);
-    if (result == OpenResult::Corrupt) {
-        // Closing normally would checkpoint and delete the -wal we are about to keep.
-        sqlite3_db_config(s.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        s.CloseDb();
-        s.values.clear();
-        result = MoveAside(path) ? TryOpen(s) : OpenResult::Failed;
-    }
-    if (result != OpenResult::Ok) {
-        s.CloseDb();
-        s.values.clear();
-        Log::Error(Str("PlayerPrefs: no usable store at '", path.string(), "'; prefs live in memory only this session"));
-        return false;
-    }
-    Log::Debug(Str("PlayerPrefs: opened '", path.string(), "' with ", s.values.size(), " key(s)"));
-    return true;
+    s.openError.clear();
+    std::string why;
+    if (!FinishInterruptedWork(path, &why))
+        return CannotSave(s, State::MemoryOnly,
+                          Str("an unfinished set-aside of '", path.string(), "' cannot be completed (", why,
+                              "); prefs live in memory this session"));
+    bool ok = OpenInPlace(s, 0);
+    if (ok) Log::Debug(Str("PlayerPrefs: opened '", path.string(), "' with ", s.values.size(), " key(s)"));
+    return ok;
 }
 
 Store& Opened(Store& s) {
@@ -425,6 +982,15 @@ bool PlayerPrefs::HasKey(const std::string& key) {
     return Opened(s).values.contains(key);
 }
 
+std::optional<PrefValue> PlayerPrefs::GetRaw(const std::string& key) {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    const auto& values = Opened(s).values;
+    auto it = values.find(key);
+    if (it == values.end()) return std::nullopt;
+    return it->second;
+}
+
 void PlayerPrefs::DeleteKey(const std::string& key) {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
@@ -480,6 +1046,31 @@ void PlayerPrefs::Close(bool flush) {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
     CloseLocked(s, flush);
+}
+
+PlayerPrefs::State PlayerPrefs::state() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    return s.state;
+}
+
+std::string PlayerPrefs::lastOpenError() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    return s.openError;
+}
+
+bool PlayerPrefs::savingFails() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    return s.open && (s.state != State::Writable || s.saveFailing);
+}
+
+void PlayerPrefs::SetPageLimitForTest(int pages) {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    pageLimitForTest = pages > 0 ? pages : 0;
+    if (s.db) Query(s.db, Str("PRAGMA max_page_count = ", pages > 0 ? pages : kMaxPages).c_str());
 }
 
 std::vector<PrefEntry> PlayerPrefs::KeysForDump() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     static void SetFloat(const std::string& key, float value);
     static void SetString(const std::string& key, std::string value);
     static bool HasKey(const std::string& key);
+    // The stored value with its own type, for readers that must tell a value of another type from
+    // an absent key; nullopt when absent.
+    static std::optional<PrefValue> GetRaw(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
 
@@ -48,11 +52,30 @@ public:
         FlushScope& operator=(const FlushScope&) = delete;
     };
 
+    // What the open store allows.
+    enum class State {
+        Closed,     // not opened yet
+        Writable,   // loaded; saves reach the disk
+        ReadOnly,   // loaded what the disk holds (maybe nothing), but it takes no writes: changes stay in memory
+                    // and every Save tries to get write access again
+        MemoryOnly, // a store is there but cannot be read: prefs live in memory and the file is left alone
+        Refused,    // saved by a newer version of the game: left untouched, and the game must not start on it
+    };
+
     // Without Open, first use opens DataPaths::File("prefs.db"). Open closes (and flushes) any open store.
-    // Returns false when no store could be had and prefs live in memory only.
+    // A damaged store is kept aside as "<name>.corrupt-<time>" after its readable rows move to a fresh one.
+    // Returns true when the store is Writable; otherwise state() and lastOpenError() say why.
     static bool Open(const std::filesystem::path& path);
     // flush=false drops unsaved changes, as a crash would.
     static void Close(bool flush = true);
+    static State state();
+    // Why the last Open gave no writable store, for the player to read; empty when it did.
+    static std::string lastOpenError();
+    // True while progress cannot reach the disk: the last flush failed, or the store is not Writable.
+    static bool savingFails();
+
+    // Tests stand in for a full disk: the store may not grow past `pages` pages (0 lifts the limit).
+    static void SetPageLimitForTest(int pages);
 
     // Every key in key order, for --dump-prefs and tools.
     static std::vector<PrefEntry> KeysForDump();

@@ -1,6 +1,7 @@
 #include "engine/Runner.h"
 
 #include "engine/Application.h"
+#include "engine/DataLock.h"
 #include "engine/DataPaths.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -311,6 +312,9 @@ bool ParseRunnerOptions(const std::vector<std::string>& args, RunnerOptions& out
 
 bool BeginRun(const RunnerOptions& options, bool headless) {
     if (!options.dataDir.empty()) DataPaths::SetOverride(options.dataDir);
+    // A second copy on the same saves would overwrite the first one's progress: it does not start.
+    std::string lockError;
+    if (!DataLock::AcquireForProcess(lockError)) return false;
     Log::SetFile(DataPaths::File("petshop.log").string());
     Application::SetHeadless(headless);
     if (options.seed) {
@@ -321,6 +325,13 @@ bool BeginRun(const RunnerOptions& options, bool headless) {
     }
     if (!SceneManager::Exists(options.scene)) {
         Log::Error(Str("no scene named '", options.scene, "'"));
+        return false;
+    }
+    // A store this build cannot take is never started on, so it is never overwritten.
+    PlayerPrefs::Open(DataPaths::File("prefs.db"));
+    if (PlayerPrefs::state() == PlayerPrefs::State::Refused) {
+        Log::Error(PlayerPrefs::lastOpenError());
+        PlayerPrefs::Close(false);
         return false;
     }
     if (!options.prefsToSet.empty()) {

@@ -1,6 +1,7 @@
 // The first scene: the services object (ads, the main-thread dispatcher and the reminder object
 // under it), analytics, the loading screen with its controller, and the first-run consent popup.
 #include "engine/GameObject.h"
+#include "engine/ui/SaveStatusBanner.h"
 #include "engine/ui/Ui.h"
 #include "game/services/AdsController.h"
 #include "game/services/AnalyticsManager.h"
@@ -41,6 +42,18 @@ AdsController* MakeServices() {
     ads->objNotification = reminders;
 
     GameObject::Create("AnalyticsManager")->AddComponent<AnalyticsManager>();
+
+    // Over every scene, while progress cannot reach the disk.
+    GameObject* canvas = Ui::CreateCanvas("SaveStatusCanvas", RenderMode::ScreenSpaceOverlay, 200);
+    DontDestroyOnLoad(canvas);
+    auto* status = canvas->AddComponent<SaveStatusBanner>();
+    auto* banner = Ui::Create<Image>("SaveStatus", canvas->transform(), {0, 300}, {1100, 64});
+    banner->SetColor({0.55f, 0.10f, 0.10f, 0.92f});
+    banner->SetRaycastTarget(false);
+    Label("Text", banner->transform(), "Progress cannot be saved: the disk is full or read-only", {0, 0},
+          {1060, 64}, 32);
+    status->banner = banner->gameObject();
+    banner->gameObject()->SetActive(false);
     return ads;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
 
 #include <bit>
 #include <cfloat>
@@ -403,6 +404,108 @@ TEST(JsonRecord, WideRecordsKeepEveryMemberInOrder) {
     EXPECT_EQ(back->f44, -1);
     EXPECT_EQ(back->f00, -2);
     EXPECT_EQ(back->f43, 43);
+}
+
+// A stored list as the game keeps them: a counter and a list of records under the root.
+struct StoredBoxes {
+    int sum = 0;
+    std::vector<DataBox> boxes;
+    JSON_FIELDS(sum, boxes)
+};
+
+std::string BoxText(const DataBox& box) { return JsonUtility::ToJson(box, false); }
+
+// "racks[1].goods[0]" -> /racks/1/goods/0
+nlohmann::ordered_json::json_pointer Pointer(std::string_view member) {
+    std::string pointer = "/";
+    for (char ch : member)
+        if (ch == '.' || ch == '[') pointer += '/';
+        else if (ch != ']') pointer += ch;
+    return nlohmann::ordered_json::json_pointer(pointer);
+}
+
+// Read strictly, a record with one member it cannot use is left out whole, wherever inside it
+// that member sits; its neighbours are read, and the log names the member and the record.
+TEST(JsonRecordStrict, ARecordWithABadMemberAnywhereIsLeftOutWhole) {
+    struct Case {
+        const char* member; // path inside the record
+        const char* json;   // replaces the member's value
+    };
+    const Case cases[] = {
+        {"count", R"("5")"},     {"count", "1.5"},          {"count", "true"},       {"count", "3000000000"},
+        {"count", "null"},       {"type", "\"Cage\""},      {"open", "1"},           {"name", "5"},
+        {"price", "\"12\""},     {"price", "1e39"},         {"pos", "[1, 2, 3]"},    {"pos.y", "\"1\""},
+        {"racks", "{}"},         {"racks[0]", "7"},         {"racks[0].slot", "\"1\""},
+        {"racks[1].goods[0]", "\"x\""},
+    };
+    DataBox good = SampleBox();
+    good.icon = {}; // never read back
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + " = " + c.json);
+        nlohmann::ordered_json bad = nlohmann::ordered_json::parse(BoxText(good));
+        bad[Pointer(c.member)] = nlohmann::ordered_json::parse(c.json);
+        std::string text = "{\"sum\": 3, \"boxes\": [" + BoxText(good) + ", " + bad.dump() + ", " + BoxText(good) + "]}";
+
+        LogCapture log;
+        std::size_t skipped = 99;
+        auto read = JsonUtility::FromJsonStrict<StoredBoxes>(text, &skipped);
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(skipped, 1u);
+        EXPECT_EQ(read->sum, 3);
+        ASSERT_EQ(read->boxes.size(), 2u);
+        EXPECT_EQ(read->boxes[0], good);
+        EXPECT_EQ(read->boxes[1], good);
+        ASSERT_EQ(log.warnings.size(), 2u);
+        EXPECT_NE(log.warnings[0].find("'boxes[1]." + std::string(c.member) + "'"), std::string::npos) << log.warnings[0];
+        EXPECT_NE(log.warnings[1].find("'boxes[1]' cannot be read whole"), std::string::npos) << log.warnings[1];
+    }
+}
+
+TEST(JsonRecordStrict, BadTextOrABadRootMemberReadsNothing) {
+    const char* texts[] = {
+        "", "{", "[1]", "null", R"({"sum": "3", "boxes": []})", R"({"sum": 1.5})", R"({"boxes": {}})",
+        R"({"boxes": null})",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        LogCapture log;
+        std::size_t skipped = 99;
+        EXPECT_FALSE(JsonUtility::FromJsonStrict<StoredBoxes>(text, &skipped).has_value());
+        EXPECT_EQ(skipped, 0u);
+        EXPECT_EQ(log.warnings.size(), 1u);
+    }
+}
+
+// Older saves lack newer members, and a number written as the other kind is still that number.
+TEST(JsonRecordStrict, AbsentMembersKeepDefaultsAndNumbersReadByValue) {
+    LogCapture log;
+    std::size_t skipped = 99;
+    auto read = JsonUtility::FromJsonStrict<StoredBoxes>(R"({"boxes": [{"count": 3.0, "price": 5, "extra": "x"}]})",
+                                                         &skipped);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(skipped, 0u);
+    EXPECT_EQ(read->sum, 0);
+    DataBox expected;
+    expected.count = 3;
+    expected.price = 5.0f;
+    ASSERT_EQ(read->boxes.size(), 1u);
+    EXPECT_EQ(read->boxes[0], expected);
+    EXPECT_TRUE(log.warnings.empty());
+}
+
+// A list of a hundred thousand bad records is skipped with a few lines, not one each.
+TEST(JsonRecordStrict, AFloodOfBadRecordsIsLoggedInAFewLines) {
+    std::string text = R"({"boxes": [)";
+    for (int i = 0; i < 100000; ++i) text += i ? ",1" : "1";
+    text += "]}";
+    LogCapture log;
+    std::size_t skipped = 0;
+    auto read = JsonUtility::FromJsonStrict<StoredBoxes>(text, &skipped);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(read->boxes.empty());
+    EXPECT_EQ(skipped, 100000u);
+    EXPECT_LE(log.warnings.size(), 10u);
+    EXPECT_NE(log.warnings.back().find("100000 element(s) left out"), std::string::npos) << log.warnings.back();
 }
 
 } // namespace

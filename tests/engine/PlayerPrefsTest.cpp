@@ -7,17 +7,20 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -33,6 +36,7 @@ using engine::PlayerPrefs;
 using engine::PrefEntry;
 using engine::PrefType;
 using engine::PrefValue;
+using engine::Str;
 
 fs::path MakeTempDir() {
     std::string pattern = (fs::temp_directory_path() / "petshop-prefs-XXXXXX").string();
@@ -77,12 +81,19 @@ protected:
     }
     void TearDown() override {
         PlayerPrefs::Close(false);
+        PlayerPrefs::SetPageLimitForTest(0);
         Log::SetHook(nullptr, nullptr);
         DataPaths::SetOverride({});
+        fs::permissions(dir_, fs::perms::all);
         fs::remove_all(dir_);
     }
     static void Capture(LogLevel level, std::string_view line, void* self) {
-        if (level >= LogLevel::Warning) static_cast<PlayerPrefsTest*>(self)->problems_.emplace_back(line);
+        auto* test = static_cast<PlayerPrefsTest*>(self);
+        test->lines_.emplace_back(line);
+        if (level >= LogLevel::Warning) test->problems_.emplace_back(line);
+    }
+    bool Logged(std::string_view part) const {
+        return std::any_of(lines_.begin(), lines_.end(), [&](const std::string& l) { return l.find(part) != l.npos; });
     }
 
     fs::path StorePath() const { return dir_ / "prefs.db"; }
@@ -98,7 +109,8 @@ protected:
     }
 
     fs::path dir_;
-    std::vector<std::string> problems_;
+    std::vector<std::string> problems_; // warnings and errors
+    std::vector<std::string> lines_;    // everything
 };
 
 void Put(const PrefEntry& e) {
@@ -261,11 +273,11 @@ TEST_F(PlayerPrefsTest, FloatsRoundTripBitForBit) {
         -std::numeric_limits<float>::infinity(),
         std::bit_cast<float>(0x7fc01234u), // NaN with a payload
     };
-    for (size_t i = 0; i < std::size(awkward); ++i) PlayerPrefs::SetFloat("f" + std::to_string(i), awkward[i]);
+    for (size_t i = 0; i < std::size(awkward); ++i) PlayerPrefs::SetFloat(std::string("f").append(std::to_string(i)), awkward[i]);
     ASSERT_TRUE(PlayerPrefs::Save());
     Crash();
     for (size_t i = 0; i < std::size(awkward); ++i) {
-        float back = PlayerPrefs::GetFloat("f" + std::to_string(i), 12345.0f);
+        float back = PlayerPrefs::GetFloat(std::string("f").append(std::to_string(i)), 12345.0f);
         EXPECT_EQ(std::bit_cast<uint32_t>(back), std::bit_cast<uint32_t>(awkward[i])) << "case " << i << ": " << awkward[i];
     }
 }
@@ -306,10 +318,12 @@ TEST_F(PlayerPrefsTest, FailedSaveKeepsChangesForTheNextOne) {
     EXPECT_TRUE(PlayerPrefs::IsDirty());
     EXPECT_EQ(PlayerPrefs::GetString("s"), "kept");
     EXPECT_FALSE(problems_.empty());
+    EXPECT_TRUE(PlayerPrefs::savingFails());
     sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(other);
 
     EXPECT_TRUE(PlayerPrefs::Save());
+    EXPECT_FALSE(PlayerPrefs::savingFails());
     Crash();
     EXPECT_FALSE(PlayerPrefs::HasKey("a"));
     EXPECT_EQ(PlayerPrefs::GetString("s"), "kept");
@@ -397,11 +411,6 @@ TEST_F(PlayerPrefsTest, DamagedStoreIsKeptAsideAndReplaced) {
                                   "PRAGMA user_version = 1;"),
                        SQLITE_OK);
          }},
-        {"unknown schema version",
-         [](const fs::path& p) {
-             WriteGoodStore(p, 3);
-             ASSERT_EQ(ExecSql(p, "PRAGMA user_version = 9"), SQLITE_OK);
-         }},
         {"damaged page",
          [](const fs::path& p) {
              WriteGoodStore(p, 200);
@@ -461,6 +470,511 @@ TEST_F(PlayerPrefsTest, EarlierCopiesAreNeverOverwritten) {
     std::sort(wals.begin(), wals.end());
     EXPECT_EQ(mains, std::vector<std::string>(std::begin(bad), std::end(bad)));
     EXPECT_EQ(wals, (std::vector<std::string>{"first bad store wal", "second bad store wal", "third bad store wal"}));
+}
+
+// --- Stores worth more than a fresh start ---------------------------------------------------------------------
+
+constexpr int kRows = 200;
+
+// 100 characters, different for every row, so a value read from the wrong row shows.
+std::string RowValue(int i) {
+    std::string n = std::to_string(i);
+    return "v-" + std::string(98 - n.size(), '0') + n;
+}
+
+// The prefs table as this build makes it, with `extra` columns, and kRows rows in the form RowValue gives.
+std::string TableWithRows(const std::string& extra) {
+    return Str("CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ivalue INTEGER, fvalue REAL,"
+               " svalue TEXT", extra, ");"
+               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ", kRows - 1, ")"
+               " INSERT INTO prefs(key, type, svalue) SELECT 'key' || i, 2, printf('v-%098d', i) FROM n;");
+}
+
+void WriteRows(const fs::path& path, int count) {
+    ASSERT_TRUE(PlayerPrefs::Open(path));
+    for (int i = 0; i < count; ++i) PlayerPrefs::SetString("key" + std::to_string(i), RowValue(i));
+    PlayerPrefs::Close();
+    ASSERT_FALSE(fs::exists(path.string() + "-wal"));
+}
+
+// How many of key0..key<count-1> the open store holds with their right value; a wrong value fails the test.
+int RowsPresent(int count) {
+    int present = 0;
+    for (int i = 0; i < count; ++i) {
+        std::string key = "key" + std::to_string(i);
+        if (!PlayerPrefs::HasKey(key)) continue;
+        EXPECT_EQ(PlayerPrefs::GetString(key), RowValue(i)) << key;
+        ++present;
+    }
+    return present;
+}
+
+// Runs `body` in a child process and returns its wait status.
+template <class Body>
+int RunChild(Body&& body) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        Log::SetStderrEnabled(false);
+        _exit(body());
+    }
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+// Runs SQL through a connection that is never closed, as a killed game leaves one: the -wal keeps the changes.
+void LeaveInWal(const fs::path& db, const std::string& sql) {
+    int status = RunChild([&] {
+        sqlite3* conn = nullptr;
+        int rc = sqlite3_open(db.c_str(), &conn);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(conn, ("PRAGMA journal_mode=WAL;" + sql).c_str(), nullptr, nullptr, nullptr);
+        return rc == SQLITE_OK ? 0 : 1;
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_GT(fs::file_size(db.string() + "-wal"), 32u);
+}
+
+// (page number, cells) for every page of `name` of the given kind, in b-tree order (dbstat's path).
+std::vector<std::pair<int, int>> Pages(const fs::path& db, const char* name, const char* kind) {
+    std::vector<std::pair<int, int>> out;
+    sqlite3* conn = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_open(db.c_str(), &conn);
+    if (sqlite3_prepare_v2(conn, "SELECT pageno, ncell FROM dbstat WHERE name = ?1 AND pagetype = ?2 ORDER BY path",
+                           -1, &stmt, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(stmt, 1, name, -1, SQLITE_STATIC);
+        sqlite3_bind_text(stmt, 2, kind, -1, SQLITE_STATIC);
+        while (sqlite3_step(stmt) == SQLITE_ROW) out.emplace_back(sqlite3_column_int(stmt, 0), sqlite3_column_int(stmt, 1));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(conn);
+    return out;
+}
+
+void Scribble(const fs::path& db, int page) {
+    std::string bytes = ReadBytes(db);
+    ASSERT_GE(bytes.size(), size_t(page) * 4096);
+    std::fill(bytes.begin() + (page - 1) * 4096, bytes.begin() + page * 4096, '\xa5');
+    WriteBytes(db, bytes);
+}
+
+std::vector<std::string> Names(const fs::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The one set-aside name under which `dir` keeps a store (".corrupt-..."), checking its main file holds `main`
+// and, when `wal` is given, that its WAL sits beside it under the same name holding `wal`.
+std::string KeptSet(const fs::path& dir, const std::string& main, const std::optional<std::string>& wal) {
+    std::vector<std::string> suffixes;
+    for (const std::string& name : Names(dir))
+        if (name.rfind("prefs.db.corrupt-", 0) == 0) suffixes.push_back(name.substr(8));
+    EXPECT_EQ(suffixes.size(), 1u);
+    if (suffixes.size() != 1) return {};
+    EXPECT_TRUE(ReadBytes(dir / ("prefs.db" + suffixes[0])) == main);
+    if (wal) {
+        EXPECT_TRUE(fs::exists(dir / ("prefs.db-wal" + suffixes[0])));
+        EXPECT_TRUE(ReadBytes(dir / ("prefs.db-wal" + suffixes[0])) == *wal);
+    }
+    return suffixes[0];
+}
+
+TEST_F(PlayerPrefsTest, ReadableRowsOfAnUnusableStoreMoveToTheFreshOne) {
+    struct Case {
+        const char* name;
+        // Spoils the store; returns how many rows no longer read.
+        int (*spoil)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"damaged index",
+         [](const fs::path& p) {
+             auto pages = Pages(p, "sqlite_autoindex_prefs_1", "leaf");
+             EXPECT_FALSE(pages.empty()) << "no dbstat?";
+             for (auto [page, cells] : pages) Scribble(p, page);
+             return 0;
+         }},
+        {"damaged table page between good ones",
+         [](const fs::path& p) {
+             auto leaves = Pages(p, "prefs", "leaf");
+             EXPECT_GE(leaves.size(), 3u);
+             if (leaves.size() < 3) return 0;
+             Scribble(p, leaves[1].first);
+             return leaves[1].second;
+         }},
+        {"extra column",
+         [](const fs::path& p) {
+             EXPECT_EQ(ExecSql(p, "ALTER TABLE prefs ADD COLUMN note TEXT DEFAULT 'x'"), SQLITE_OK);
+             return 0;
+         }},
+        {"no schema version", [](const fs::path& p) {
+             EXPECT_EQ(ExecSql(p, "PRAGMA user_version = 0"), SQLITE_OK);
+             return 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path dir = dir_ / c.name;
+        fs::create_directory(dir);
+        fs::path path = dir / "prefs.db";
+        WriteRows(path, kRows);
+        const int lost = c.spoil(path);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        const std::string original = ReadBytes(path);
+        lines_.clear();
+
+        EXPECT_TRUE(PlayerPrefs::Open(path));
+        EXPECT_EQ(RowsPresent(kRows), kRows - lost);
+        EXPECT_EQ(PlayerPrefs::KeysForDump().size(), size_t(kRows - lost));
+        if (lost) { // rows past the damaged page are found again, not only those before it
+            EXPECT_TRUE(PlayerPrefs::HasKey("key0"));
+            EXPECT_TRUE(PlayerPrefs::HasKey("key99")); // the last key in the order Save writes them
+        }
+        EXPECT_TRUE(Logged(Str("recovered ", kRows - lost, " row(s)")));
+        KeptSet(dir, original, std::nullopt);
+
+        problems_.clear();
+        PlayerPrefs::Close();
+        EXPECT_TRUE(PlayerPrefs::Open(path));
+        EXPECT_EQ(RowsPresent(kRows), kRows - lost);
+        EXPECT_TRUE(problems_.empty());
+        PlayerPrefs::Close();
+    }
+}
+
+TEST_F(PlayerPrefsTest, StoreFromANewerVersionIsRefusedAndLeftAlone) {
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"next format",
+         [](const fs::path& p) {
+             WriteRows(p, 3);
+             ASSERT_EQ(ExecSql(p, "PRAGMA user_version = 2"), SQLITE_OK);
+         }},
+        {"far newer, its last saves still in the WAL",
+         [](const fs::path& p) { LeaveInWal(p, TableWithRows(", added TEXT") + "PRAGMA user_version = 9;"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path dir = dir_ / c.name;
+        fs::create_directory(dir);
+        fs::path path = dir / "prefs.db";
+        c.make(path);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        const std::string main = ReadBytes(path), wal = ReadBytes(path.string() + "-wal");
+
+        for (int open = 0; open < 2; ++open) { // and refused again: never emptied on the way
+            problems_.clear();
+            EXPECT_FALSE(PlayerPrefs::Open(path));
+            EXPECT_EQ(PlayerPrefs::state(), PlayerPrefs::State::Refused);
+            EXPECT_NE(PlayerPrefs::lastOpenError().find("newer version"), std::string::npos) << PlayerPrefs::lastOpenError();
+            EXPECT_FALSE(problems_.empty());
+            EXPECT_TRUE(PlayerPrefs::savingFails());
+            EXPECT_TRUE(PlayerPrefs::KeysForDump().empty());
+            PlayerPrefs::SetInt("coins", 300); // a new game's first write must not reach it
+            EXPECT_FALSE(PlayerPrefs::Save());
+            PlayerPrefs::Close();
+        }
+        EXPECT_TRUE(ReadBytes(path) == main);
+        EXPECT_TRUE(ReadBytes(path.string() + "-wal") == wal);
+        for (const std::string& name : Names(dir))
+            EXPECT_TRUE(name == "prefs.db" || name == "prefs.db-wal" || name == "prefs.db-shm") << name;
+    }
+}
+
+int stepsLeft = 0; // for the child killed at a given step
+
+TEST_F(PlayerPrefsTest, KillWhileSettingAsideLosesNothing) {
+    // What a crash can leave: the main file without a table, every row in the -wal. The extra column makes the
+    // store unusable as it stands, though each row reads.
+    fs::path tmpl = dir_ / "template";
+    fs::create_directory(tmpl);
+    LeaveInWal(tmpl / "prefs.db", TableWithRows(", note TEXT") + "PRAGMA user_version = 1;");
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const std::string main = ReadBytes(tmpl / "prefs.db"), wal = ReadBytes(tmpl / "prefs.db-wal");
+
+    bool ranThrough = false;
+    for (int step = 1; !ranThrough && step < 20; ++step) {
+        SCOPED_TRACE("killed at step " + std::to_string(step));
+        fs::path dir = dir_ / std::to_string(step);
+        fs::copy(tmpl, dir);
+        fs::path path = dir / "prefs.db";
+        int status = RunChild([&] {
+            stepsLeft = step;
+            Log::SetHook(
+                [](LogLevel, std::string_view line, void*) {
+                    if (line.find("set-aside step") != line.npos && --stepsLeft == 0)
+                        _exit(line.find("step: done") != line.npos ? 8 : 9);
+                },
+                nullptr);
+            PlayerPrefs::Open(path);
+            return 0;
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        ranThrough = WEXITSTATUS(status) == 0;
+        const bool cutShort = WEXITSTATUS(status) == 9;
+
+        problems_.clear();
+        ASSERT_TRUE(PlayerPrefs::Open(path));
+        EXPECT_EQ(RowsPresent(kRows), kRows);
+        EXPECT_EQ(cutShort, !problems_.empty()) << "a restart that finishes a move says so";
+        std::string suffix = KeptSet(dir, main, wal);
+        for (const std::string& name : Names(dir))
+            EXPECT_TRUE(name == "prefs.db" || name == "prefs.db-wal" || name == "prefs.db-shm" ||
+                        (!suffix.empty() && name.find(suffix) != name.npos))
+                << name;
+        PlayerPrefs::Close();
+    }
+    EXPECT_TRUE(ranThrough);
+}
+
+TEST_F(PlayerPrefsTest, WalLeftWithoutItsStoreIsNeverDropped) {
+    fs::path tmpl = dir_ / "template";
+    fs::create_directory(tmpl);
+    LeaveInWal(tmpl / "prefs.db", TableWithRows(", note TEXT") + "PRAGMA user_version = 1;");
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const std::string main = ReadBytes(tmpl / "prefs.db"), wal = ReadBytes(tmpl / "prefs.db-wal");
+
+    struct Case {
+        const char* name;
+        bool keptMain;  // an older build moved the main file aside and was killed before its WAL
+        bool emptyMain; // an empty store file was made since
+    };
+    const Case cases[] = {
+        {"move cut short by an older build", true, false},
+        {"move cut short, empty store since", true, true},
+        {"WAL alone", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path dir = dir_ / c.name;
+        fs::create_directory(dir);
+        fs::copy_file(tmpl / "prefs.db-wal", dir / "prefs.db-wal");
+        fs::copy_file(tmpl / "prefs.db-shm", dir / "prefs.db-shm");
+        // Last written before the move was cut short, after the older copies were kept.
+        const std::chrono::sys_seconds june2019 = std::chrono::sys_days{std::chrono::year{2019} / 6 / 1};
+        fs::last_write_time(dir / "prefs.db-wal", fs::file_time_type::clock::from_sys(june2019));
+        // Older copies without a WAL, which must be left alone: not a store, and a store but not the newest.
+        WriteBytes(dir / "prefs.db.corrupt-20190101-000000", "not a store");
+        ASSERT_EQ(ExecSql(dir / "prefs.db.corrupt-20180101-000000", "CREATE TABLE t(x)"), SQLITE_OK);
+        const std::string decoy = ReadBytes(dir / "prefs.db.corrupt-20180101-000000");
+        if (c.keptMain) fs::copy_file(tmpl / "prefs.db", dir / "prefs.db.corrupt-20200101-000000");
+        if (c.emptyMain) WriteBytes(dir / "prefs.db", "");
+        problems_.clear();
+
+        EXPECT_TRUE(PlayerPrefs::Open(dir / "prefs.db"));
+        EXPECT_FALSE(problems_.empty());
+        if (c.keptMain) {
+            EXPECT_EQ(RowsPresent(kRows), kRows);
+            // Together again under one name.
+            bool whole = false;
+            for (const std::string& name : Names(dir)) {
+                if (name.rfind("prefs.db.corrupt-", 0) != 0 || ReadBytes(dir / name) != main) continue;
+                whole = ReadBytes(dir / ("prefs.db-wal" + name.substr(8))) == wal;
+            }
+            EXPECT_TRUE(whole);
+        } else {
+            EXPECT_TRUE(PlayerPrefs::KeysForDump().empty());
+            bool kept = false;
+            for (const std::string& name : Names(dir))
+                kept = kept || (name.rfind("prefs.db-wal.corrupt-", 0) == 0 && ReadBytes(dir / name) == wal);
+            EXPECT_TRUE(kept);
+        }
+        EXPECT_EQ(ReadBytes(dir / "prefs.db.corrupt-20190101-000000"), "not a store");
+        EXPECT_TRUE(ReadBytes(dir / "prefs.db.corrupt-20180101-000000") == decoy);
+        PlayerPrefs::Close();
+    }
+}
+
+TEST_F(PlayerPrefsTest, FullDiskKeepsChangesAndTriesAgainAtEverySave) {
+    ASSERT_TRUE(PlayerPrefs::Open(StorePath()));
+    PlayerPrefs::SetInt("coins", 1);
+    PlayerPrefs::SetString("name", "Rex");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_FALSE(PlayerPrefs::savingFails());
+
+    PlayerPrefs::SetPageLimitForTest(1); // not one page more than the store has
+    problems_.clear();
+    PlayerPrefs::SetInt("coins", 2);
+    PlayerPrefs::SetString("big", std::string(64 * 1024, 'x'));
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(PlayerPrefs::Save());
+    EXPECT_EQ(problems_.size(), 1u) << "said once, not at every save";
+    EXPECT_TRUE(PlayerPrefs::savingFails());
+    EXPECT_TRUE(PlayerPrefs::IsDirty());
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), 2);
+    // The disk keeps the last flush that got through.
+    std::string onDisk;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(StorePath().c_str(), &other), SQLITE_OK);
+    sqlite3_exec(
+        other, "SELECT group_concat(key || '=' || coalesce(ivalue, svalue), ',') FROM (SELECT * FROM prefs ORDER BY key)",
+        [](void* out, int, char** v, char**) {
+            *static_cast<std::string*>(out) = v[0] ? v[0] : "";
+            return 0;
+        },
+        &onDisk, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(onDisk, "coins=1,name=Rex");
+
+    PlayerPrefs::SetPageLimitForTest(0);
+    EXPECT_TRUE(PlayerPrefs::Save());
+    EXPECT_FALSE(PlayerPrefs::savingFails());
+    EXPECT_TRUE(Logged("works again"));
+    Crash();
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), 2);
+    EXPECT_EQ(PlayerPrefs::GetString("big").size(), 64u * 1024);
+
+    // A first start on a full disk: no store can be made yet, one is once there is room.
+    PlayerPrefs::SetPageLimitForTest(1);
+    fs::path fresh = dir_ / "fresh.db";
+    EXPECT_FALSE(PlayerPrefs::Open(fresh));
+    EXPECT_EQ(PlayerPrefs::state(), PlayerPrefs::State::ReadOnly);
+    EXPECT_TRUE(PlayerPrefs::savingFails());
+    PlayerPrefs::SetInt("coins", 300);
+    EXPECT_FALSE(PlayerPrefs::Save());
+    PlayerPrefs::SetPageLimitForTest(0);
+    EXPECT_TRUE(PlayerPrefs::Save());
+    EXPECT_EQ(PlayerPrefs::state(), PlayerPrefs::State::Writable);
+    PlayerPrefs::Close(false);
+    EXPECT_TRUE(PlayerPrefs::Open(fresh));
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), 300);
+}
+
+// Checks made in a child process, sent back as text.
+struct ChildChecks {
+    std::string failed;
+    void operator()(bool ok, const std::string& what) {
+        if (!ok) failed += what + "\n";
+    }
+};
+
+// Runs `before` in a child process that cannot write to the test's files, then `between` here (with full
+// rights), then `after` in the child. Root ignores file modes, so a root test drops the child to nobody first.
+// Returns the child's failed checks, or nothing when it could not give up its rights.
+template <class Before, class Between, class After>
+std::optional<std::string> RunWithoutWriteAccess(const fs::path& dir, Before&& before, Between&& between, After&& after) {
+    int up[2], down[2];
+    if (pipe(up) != 0 || pipe(down) != 0) return "no pipe";
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(up[0]);
+        close(down[1]);
+        Log::SetStderrEnabled(false);
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+        if (access(dir.c_str(), R_OK | X_OK) != 0) _exit(77); // the temporary directory is private to root
+        ChildChecks check;
+        before(check);
+        char go = 0;
+        if (write(up[1], "1", 1) != 1 || read(down[0], &go, 1) != 1) _exit(3);
+        after(check);
+        if (!check.failed.empty() && write(up[1], check.failed.data(), check.failed.size()) < 0) _exit(4);
+        _exit(0);
+    }
+    close(up[1]);
+    close(down[0]);
+    char ready = 0;
+    if (read(up[0], &ready, 1) == 1) {
+        between();
+        if (write(down[1], "1", 1) != 1) ADD_FAILURE() << "child gone";
+    }
+    close(down[1]);
+    std::string failed;
+    char buf[512];
+    for (ssize_t n; (n = read(up[0], buf, sizeof buf)) > 0;) failed.append(buf, size_t(n));
+    close(up[0]);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed += Str("child ended with status ", status, "\n");
+    return failed;
+}
+
+TEST_F(PlayerPrefsTest, ReadOnlyDiskLoadsTheStoreAndNeverWritesIt) {
+    enum Kind { Clean, WalAndShm, WalOnly, Damaged };
+    struct Case {
+        const char* name;
+        Kind kind;
+        fs::perms file;
+    };
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const auto readWrite = readOnly | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    const Case cases[] = {
+        {"read-only directory and file", Clean, readOnly},
+        {"read-only directory, writable file", Clean, readWrite},
+        {"crash left a WAL and its -shm", WalAndShm, readOnly},
+        {"crash left a WAL, -shm lost", WalOnly, readOnly},
+        {"damaged store", Damaged, readOnly},
+    };
+    fs::permissions(dir_, fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
+    constexpr int kKeys = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path dir = dir_ / c.name;
+        fs::create_directory(dir);
+        fs::path path = dir / "prefs.db";
+        WriteRows(path, kKeys);
+        const int keys = kKeys + (c.kind == WalAndShm || c.kind == WalOnly);
+        if (c.kind == WalAndShm || c.kind == WalOnly) {
+            int status = RunChild([&] {
+                PlayerPrefs::Open(path);
+                PlayerPrefs::SetString("key" + std::to_string(kKeys), RowValue(kKeys));
+                return PlayerPrefs::Save() ? 0 : 1; // and dies without closing
+            });
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            ASSERT_TRUE(fs::exists(path.string() + "-wal"));
+            if (c.kind == WalOnly) fs::remove(path.string() + "-shm");
+        }
+        if (c.kind == Damaged)
+            for (auto [page, cells] : Pages(path, "sqlite_autoindex_prefs_1", "leaf")) Scribble(path, page);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        std::map<std::string, std::string> before;
+        for (const std::string& name : Names(dir)) {
+            before[name] = ReadBytes(dir / name);
+            fs::permissions(dir / name, c.file);
+        }
+        fs::permissions(dir, readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+
+        auto failed = RunWithoutWriteAccess(
+            dir,
+            [&](ChildChecks& check) {
+                check(!PlayerPrefs::Open(path), "Open says the store is writable");
+                check(PlayerPrefs::state() == PlayerPrefs::State::ReadOnly, "not ReadOnly");
+                check(PlayerPrefs::savingFails(), "savingFails is false");
+                check(!PlayerPrefs::lastOpenError().empty(), "no reason given");
+                check(int(PlayerPrefs::KeysForDump().size()) == keys, Str(PlayerPrefs::KeysForDump().size(), " keys loaded"));
+                check(PlayerPrefs::GetString("key7") == RowValue(7), "key7 lost");
+                const size_t said = problems_.size();
+                check(said > 0, "nothing in the log");
+                PlayerPrefs::SetInt("coins", 7);
+                for (int i = 0; i < 3; ++i) check(!PlayerPrefs::Save(), "a Save got through");
+                check(problems_.size() == said, "each failing save is logged");
+                check(PlayerPrefs::GetInt("coins") == 7, "the change is gone from memory");
+            },
+            [&] {
+                for (const std::string& name : Names(dir)) EXPECT_TRUE(before.contains(name)) << name << " appeared";
+                for (const auto& [name, bytes] : before) EXPECT_TRUE(ReadBytes(dir / name) == bytes) << name << " changed";
+                fs::permissions(dir, fs::perms::all);
+                for (const std::string& name : Names(dir)) fs::permissions(dir / name, readWrite);
+            },
+            [&](ChildChecks& check) {
+                check(PlayerPrefs::Save(), "no Save once the disk takes writes");
+                check(PlayerPrefs::state() == PlayerPrefs::State::Writable, "not Writable");
+                check(!PlayerPrefs::savingFails(), "savingFails stays true");
+                check(Logged("works again"), "recovery not logged");
+                PlayerPrefs::Close();
+            });
+        if (!failed) GTEST_SKIP() << "cannot run a process without write access here";
+        EXPECT_EQ(*failed, "");
+
+        ASSERT_TRUE(PlayerPrefs::Open(path));
+        EXPECT_EQ(RowsPresent(keys), keys);
+        EXPECT_EQ(PlayerPrefs::GetInt("coins"), 7);
+        if (c.kind == Damaged) KeptSet(dir, before["prefs.db"], std::nullopt);
+        PlayerPrefs::Close();
+    }
 }
 
 // --- Kill during Save -----------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <functional>
@@ -173,6 +174,36 @@ TEST_F(CommandLine, AStopSignalSavesAndExitsCleanly) {
     engine::PlayerPrefs::Open(data_ / "prefs.db");
     EXPECT_GT(engine::PlayerPrefs::GetFloat("SaveTimeNewDay"), 30000.0f);
     engine::PlayerPrefs::Close(false);
+}
+
+TEST_F(CommandLine, ASecondCopyOnTheSameSavesDoesNotStart) {
+    Outcome second;
+    Outcome first = Start({"--headless", "--data-dir", data_.string(), "--scene", "FurlaneScene2", "--seconds", "60"},
+                          [&](pid_t pid) {
+                              for (int i = 0; i < 400 && Slurp(data_ / "petshop.log").find("loaded") == std::string::npos;
+                                   ++i)
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                              second = Game({"--scene", "FurlaneScene2", "--frames", "1"});
+                              kill(pid, SIGTERM);
+                          });
+    EXPECT_EQ(second.status, 2);
+    EXPECT_NE(second.err.find("another copy of the game"), std::string::npos) << second.err;
+    EXPECT_EQ(first.status, 0) << first.err;
+    // Once the first has gone, the saves are free again.
+    EXPECT_EQ(Game({"--scene", "FurlaneScene2", "--frames", "1"}).status, 0);
+}
+
+TEST_F(CommandLine, AStoreFromANewerBuildIsRefusedAndLeftAsItIs) {
+    ASSERT_EQ(Game({"--scene", "FurlaneScene2", "--frames", "1"}).status, 0);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data_ / "prefs.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 7;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const auto before = Slurp(data_ / "prefs.db");
+    Outcome r = Game({"--scene", "FurlaneScene2", "--frames", "30"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("newer"), std::string::npos) << r.err;
+    EXPECT_EQ(Slurp(data_ / "prefs.db"), before);
 }
 
 } // namespace

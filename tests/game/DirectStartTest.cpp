@@ -3,6 +3,7 @@
 #include "AdsTestSupport.h"
 
 #include "game/services/Notification.h"
+#include "engine/ui/UiTest.h"
 #include "scenes/Scenes.h"
 
 namespace ads_test {
@@ -35,6 +36,28 @@ TEST_F(DirectStart, TheStoreStartedDirectlyHasEveryServiceAndPlaysARewardedVideo
     harness->Load("FurlaneScene2");
     Frames(2);
     EXPECT_EQ(AdsController::instance, ads);
+}
+
+TEST_F(DirectStart, ABannerSaysSoWhileProgressCannotBeSaved) {
+    scenes::StartDirectly("FurlaneScene2");
+    harness->Load("FurlaneScene2");
+    Frames(2);
+    engine::GameObject* banner = engine::UiTest::FindAny("SaveStatusCanvas/SaveStatus");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_FALSE(banner->activeSelf());
+
+    // The disk fills up: the next flush fails, and the line comes within half a second.
+    engine::PlayerPrefs::SetPageLimitForTest(1);
+    engine::PlayerPrefs::SetString("Filler", std::string(64 * 1024, 'x'));
+    EXPECT_FALSE(engine::PlayerPrefs::Save());
+    RunSeconds(0.6);
+    EXPECT_TRUE(banner->activeSelf());
+
+    // Room again: the next flush succeeds and the line goes.
+    engine::PlayerPrefs::SetPageLimitForTest(0);
+    EXPECT_TRUE(engine::PlayerPrefs::Save());
+    RunSeconds(0.6);
+    EXPECT_FALSE(banner->activeSelf());
 }
 
 } // namespace
