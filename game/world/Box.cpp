@@ -74,10 +74,6 @@ engine::Vector3 ViewForward(CharacterControl* player) {
     return aim ? aim->forward() : engine::Vec3::forward;
 }
 
-void ClearHand(CharacterControl* player) {
-    if (player) player->goodshold = nullptr;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -99,19 +95,20 @@ void Box::Update() {
     timeSaveData += engine::Time::deltaTime();
     if (timeSaveData >= kSaveInterval) {
         SavePos_Rot();
-        Save();
+        Save(true);
         timeSaveData = 0.0f;
     }
     RotateImgAds();
 }
 
-void Box::Save() {
+void Box::Save(bool atEndOfFrame) {
     // A box never registered (index 0), or one already taken out of the registry on its way
     // out of the world, must not slip back into the saved list.
     GameController* gc = GameController::ins;
     if (!DataInGame::ins || !dataBox || dataBox->index == 0 || !gc) return;
     if (std::find(gc->listBox.begin(), gc->listBox.end(), engine::Ref<Box>(this)) == gc->listBox.end()) return;
-    DataInGame::ins->AddDataBox(dataBox);
+    if (atEndOfFrame) DataInGame::ins->AddDataBoxAtEndOfFrame(dataBox);
+    else DataInGame::ins->AddDataBox(dataBox);
 }
 
 void Box::SavePos_Rot() {
@@ -206,30 +203,28 @@ void Box::PickUp(CharacterControl* player) {
         PickUpBox(player);
         return;
     }
+    // The hand stays free until the video has finished: one that fails to show may never answer.
     AdsController* ads = AdsController::instance;
-    if (!ads || !ads->IsRewardedVideoAvailable()) {
-        ClearHand(player);
-        return;
-    }
+    if (!ads || !ads->IsRewardedVideoAvailable()) return;
     engine::Ref<Box> self(this);
     engine::Ref<CharacterControl> who(player);
     ads->ShowRewardedVideo(
         [self, who](bool success) {
             Box* box = self.Get();
-            if (!box) return;
-            if (!success) {
-                ClearHand(who.Get());
-                return;
-            }
+            if (!success || !box || !box->dataBox) return;
             box->dataBox->indexBoxRW = 0;
             box->ActiveVfxBox(false);
-            box->PickUpBox(who.Get());
+            // Watched, it is an ordinary box; it goes to the hand only if the hand is still free
+            // and the box still lies in the world.
+            CharacterControl* hand = who.Get();
+            if (hand && !hand->goodshold && box->gameObject()->activeInHierarchy()) box->PickUpBox(hand);
             if (UIInGame::ins) UIInGame::ins->ActiveRemoveAds(0);
         },
         {}, "FreeProduct");
 }
 
 void Box::PickUpBox(CharacterControl* player) {
+    if (player) player->goodshold = this;
     if (auto* coll = m_Coll.Get()) coll->SetEnabled(false);
     if (auto* body = m_Rg.Get()) body->SetIsKinematic(true);
     SetEnableOuline(false);

@@ -76,9 +76,11 @@ class Box : public engine::Component {
     void SetActiveGoods(engine::GameObject* goods);
     void SavePos_Rot();
 
-    // The hand has taken the box as its held object. An ad box first needs a rewarded video;
-    // without one (or when it fails) the hand is cleared and the box stays where it is.
+    // The hand reaches for the box. An ad box first needs a finished rewarded video; without one
+    // (none to show, one that fails to show or is closed early) the box stays where it is and
+    // the hand stays free.
     void PickUp(CharacterControl* player);
+    // Into the hand: the player's held box from now on.
     void PickUpBox(CharacterControl* player);
     // Released to physics with an impulse along the player's view.
     void Throw(CharacterControl* player);
@@ -120,7 +122,8 @@ class Box : public engine::Component {
 private:
     static void LandOnRack(engine::GameObject* obj, Rack* rack, int id_Rack, GoodsType type);
     void OnEmptied(Rack* rack);
-    void Save();
+    // The periodic re-save joins the other boxes' in one write at the end of the frame.
+    void Save(bool atEndOfFrame = false);
 };
 
 } // namespace Tovanix

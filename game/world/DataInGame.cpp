@@ -17,6 +17,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
+#include <type_traits>
+#include <variant>
 
 namespace Tovanix {
 
@@ -28,37 +31,52 @@ void Store(const std::string& key, const T& record) {
     engine::PlayerPrefs::Save();
 }
 
-// The stored text of `key`, parsed. Absent or empty text is a normal empty list (nullopt with
-// `absent` set); text that does not parse is set aside and also gives nullopt.
-template <class T>
-std::optional<T> Read(const std::string& key, bool& absent) {
-    std::string text = engine::PlayerPrefs::GetString(key, "");
-    absent = text.empty();
-    if (absent) return std::nullopt;
-    auto stored = engine::JsonUtility::FromJson<T>(text);
-    if (!stored) {
-        std::string aside = DataInGame::AsideKey(key);
-        engine::PlayerPrefs::SetString(aside, text);
-        engine::PlayerPrefs::Save();
-        engine::Log::Error(engine::Str("DataInGame: \"", key, "\" cannot be read; its text is kept under \"", aside,
-                                       "\" and the game goes on without it"));
-    }
-    return stored;
+std::string Describe(const engine::PrefValue& v) {
+    if (auto* i = std::get_if<int>(&v)) return engine::Str("an int (", *i, ")");
+    if (auto* f = std::get_if<float>(&v)) return engine::Str("a float (", *f, ")");
+    return engine::Str("text of ", std::get<std::string>(v).size(), " byte(s)");
 }
 
-// A record that points outside its template list is dropped from the live list; the whole
-// stored text is kept aside first so the record is not lost.
-void SetAsideOnce(const std::string& key, bool& done) {
-    if (done) return;
-    done = true;
-    std::string aside = DataInGame::AsideKey(key);
-    engine::PlayerPrefs::SetString(aside, engine::PlayerPrefs::GetString(key, ""));
-    engine::PlayerPrefs::Save();
-    engine::Log::Error(engine::Str("DataInGame: \"", key, "\" holds records the game cannot rebuild; the stored text is kept under \"",
-                                   aside, "\""));
-}
+// Lines a loader writes about single bad records before it only counts them.
+constexpr int kMaxRecordLines = 5;
 
 bool InRange(int id, std::size_t size) { return id >= 0 && std::size_t(id) < size; }
+
+// A rack record holds what its rack can show: no more units than the rack's slots for its goods
+// type, a pet's happiness and droppings in range, nothing at all on an empty rack or one with no
+// slots for its type. Returns what was changed, empty when the record already fitted.
+std::string FitRackRecord(const Rack& rack, DataRack& r) {
+    const DataRack before = r;
+    int slots = 0;
+    if (r.goodsType != GoodsType::Null)
+        for (const GoodsLocation& layout : rack.listGoodsLocation)
+            if (layout.goodsType == r.goodsType) {
+                slots = int(layout.listPoint.size());
+                break;
+            }
+    if (slots == 0) {
+        // Keeps the catalogue entry: the rack binds its own at load.
+        auto entry = r.dataPriceMarket;
+        r = DataRack{};
+        r.dataPriceMarket = std::move(entry);
+    } else {
+        r.quantityMax = slots;
+        r.quantityCurrent = std::clamp(r.quantityCurrent, 0, slots);
+        if (GameController::IsPet(r.goodsType)) {
+            r.idPetHappiness = std::clamp(r.idPetHappiness, 0, 100);
+            r.quantityExcrement = std::clamp(r.quantityExcrement, 0, 3);
+        }
+    }
+    if (r.goodsType == before.goodsType && r.quantityMax == before.quantityMax &&
+        r.quantityCurrent == before.quantityCurrent && r.idPetHappiness == before.idPetHappiness &&
+        r.quantityExcrement == before.quantityExcrement && r.indexGoods == before.indexGoods)
+        return {};
+    return engine::Str(GoodsTypeName(before.goodsType), " with quantityMax ", before.quantityMax, ", quantityCurrent ",
+                       before.quantityCurrent, ", happiness ", before.idPetHappiness, ", droppings ",
+                       before.quantityExcrement, " does not fit the rack's ", slots, " slot(s) for it; read as ",
+                       r.quantityCurrent, " of ", r.quantityMax,
+                       r.goodsType == GoodsType::Null ? " (an empty rack)" : "");
+}
 
 void Place(engine::GameObject* obj, engine::Transform* parent, const engine::Vector3& pos, const engine::Vector3& rot) {
     obj->transform()->SetParent(parent, true);
@@ -72,9 +90,64 @@ std::string DataInGame::AsideKey(const std::string& key) {
     return key + "_Unreadable_" + engine::WallClock::LocalNow().ToIsoString();
 }
 
+void DataInGame::KeepAside(const std::string& key, std::string_view subject, std::string_view why) {
+    using engine::PlayerPrefs;
+    std::optional<engine::PrefValue> value = PlayerPrefs::GetRaw(key);
+    if (!value) return;
+    // Two set asides in the same millisecond (a frozen clock) must not overwrite each other.
+    std::string aside = AsideKey(key);
+    for (int n = 2; PlayerPrefs::HasKey(aside); ++n) aside = AsideKey(key) + "_" + std::to_string(n);
+    std::string what = Describe(*value);
+    std::visit(
+        [&](auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, int>) PlayerPrefs::SetInt(aside, v);
+            else if constexpr (std::is_same_v<V, float>) PlayerPrefs::SetFloat(aside, v);
+            else PlayerPrefs::SetString(aside, std::move(v));
+        },
+        *value);
+    engine::Log::Error(engine::Str(subject, " cannot be read as stored (\"", key, "\" holds ", what, "; ", why,
+                                   "); that value is kept under \"", aside, "\""));
+}
+
+bool DataInGame::StoredText(const std::string& key, std::string_view subject, std::string& text, StoredRead& result) {
+    std::optional<engine::PrefValue> value = engine::PlayerPrefs::GetRaw(key);
+    if (!value) {
+        result.state = Stored::Absent;
+        return false;
+    }
+    auto* stored = std::get_if<std::string>(&*value);
+    if (!stored) {
+        result.state = Stored::Unreadable;
+        result.keptAside = true;
+        KeepAside(key, subject, "a stored record is text");
+        return false;
+    }
+    if (stored->empty()) {
+        result.state = Stored::Empty;
+        return false;
+    }
+    text = std::move(*stored);
+    return true;
+}
+
+void DataInGame::KeepAsideOnce(const std::string& key, std::string_view why) {
+    if (!keptAside_.insert(key).second) return;
+    KeepAside(key, engine::Str("DataInGame: \"", key, "\""), why);
+}
+
+template <class T>
+DataInGame::StoredRead DataInGame::Read(const std::string& key, T& out) {
+    StoredRead r = ReadStored(key, out, engine::Str("DataInGame: \"", key, "\""));
+    if (r.keptAside) keptAside_.insert(key);
+    return r;
+}
+
 void DataInGame::Awake() { ins = this; }
 
 void DataInGame::Start() {
+    // The floor as loaded, and whatever had to be set aside for it, reach the disk together.
+    engine::PlayerPrefs::FlushScope flush;
     LoadDataPriceCurrent();
     LoadDataBox();
     LoadDataShelvesByJson();
@@ -85,16 +158,18 @@ void DataInGame::Start() {
 void DataInGame::LoadDataPriceCurrent() {
     GameController* gc = GameController::ins;
     auto* catalogue = gc ? gc->dataPriceGoods.get() : nullptr;
-    bool absent = false;
-    auto stored = Read<DataPriceCurrent>(kKeyPriceCurrent, absent);
-    if (absent) {
+    DataPriceCurrent stored;
+    StoredRead r = Read(kKeyPriceCurrent, stored);
+    if (r.state != Stored::Read) {
+        // Nothing stored yet, or nothing usable (kept aside): the catalogue's prices stand and
+        // are what the list holds from now on.
         if (!catalogue) return;
         for (const auto& row : catalogue->priceGoods)
             if (row.priceMarket) AddDataPriceCurrent(row.goodsType, row.priceMarket->priceCurrent);
         return;
     }
-    if (!stored) return; // unreadable: the catalogue's prices stand, the text is kept aside
-    dataPriceCurrent = std::move(*stored);
+    dataPriceCurrent = std::move(stored);
+    if (r.keptAside) SaveDataPriceCurrent();
     if (!catalogue) return;
     for (auto& row : catalogue->priceGoods) {
         if (!row.priceMarket) continue;
@@ -105,18 +180,18 @@ void DataInGame::LoadDataPriceCurrent() {
 }
 
 void DataInGame::LoadDataBox() {
-    bool absent = false;
-    auto stored = Read<DataControllerBox>(nameDataBox, absent);
-    if (!stored) return;
+    DataControllerBox stored;
+    StoredRead r = Read(nameDataBox, stored);
+    if (r.state == Stored::Unreadable) SaveDataBox();
+    if (r.state != Stored::Read) return;
     PoolingObj* pool = PoolingObj::ins;
     std::size_t templates = pool ? pool->listBoxPref.size() : 0;
-    bool asideDone = false;
-    dataControllerBox.sumIndexBox = stored->sumIndexBox;
+    dataControllerBox.sumIndexBox = stored.sumIndexBox;
     dataControllerBox.dataBoxes.clear();
-    for (auto& record : stored->dataBoxes) {
+    for (auto& record : stored.dataBoxes) {
         if (!record) continue;
         if (!InRange(record->indexGoods, templates)) {
-            SetAsideOnce(nameDataBox, asideDone);
+            KeepAsideOnce(nameDataBox, "a box names a template that does not exist");
             engine::Log::Error(engine::Str("DataInGame: box ", record->index, " names box template ", record->indexGoods,
                                            " of ", templates, "; it is left out"));
             continue;
@@ -135,21 +210,42 @@ void DataInGame::LoadDataBox() {
         box->AddGoods();
         box->ActiveVfxBox(record->indexBoxRW != 0);
     }
+    if (WasKeptAside(nameDataBox)) SaveDataBox();
 }
 
 void DataInGame::LoadDataShelvesByJson() {
-    bool absent = false;
-    auto stored = Read<DataControlerShelves>(nameDataShelves, absent);
-    if (absent) {
+    DataControlerShelves stored;
+    StoredRead r = Read(nameDataShelves, stored);
+    switch (r.state) {
+    case Stored::Absent:
         LoadDataShelvesStart();
         return;
+    case Stored::Empty:
+        // Only a first run has no fixture list, and it has no key at all.
+        engine::Log::Error(engine::Str("DataInGame: \"", nameDataShelves,
+                                       "\" holds empty text; this is no first run, so no starter layout is laid out"));
+        SaveDataShelves();
+        return;
+    case Stored::Unreadable:
+        SaveDataShelves();
+        return;
+    case Stored::Read:
+        dataControlerShelves = std::move(stored);
+        LoadDataShelves();
+        if (WasKeptAside(nameDataShelves)) SaveDataShelves();
+        return;
     }
-    if (!stored) return;
-    dataControlerShelves = std::move(*stored);
-    LoadDataShelves();
 }
 
 void DataInGame::LoadDataShelvesStart() {
+    // The starter box belongs to the first run. A catalogue that cannot give it leaves the first
+    // run for a later start: nothing is laid out or stored, so a good catalogue still gives both.
+    const int starterBox = GameController::IdSpawnBox(GoodsType::Capybara);
+    if (starterBox == GameController::kNoTemplate) {
+        engine::Log::Error("DataInGame: the catalogue gives no starter box; the first-run floor waits for a start "
+                           "that has one");
+        return;
+    }
     auto rack = [](int indexGoods, int max, int current, int happiness, GoodsType type) {
         auto r = std::make_shared<DataRack>();
         r->indexGoods = indexGoods;
@@ -174,10 +270,9 @@ void DataInGame::LoadDataShelvesStart() {
     dataControlerShelves.dataShelves = {first, second};
     dataControlerShelves.sumIndexShelves = 2;
 
-    // The layout goes into the store before the starter box is saved, so the box's own flush
-    // writes both at once: a quit at any moment leaves either neither or both.
-    engine::PlayerPrefs::SetString(nameDataShelves, engine::JsonUtility::ToJson(dataControlerShelves, true));
-    if (GameController* gc = GameController::ins) gc->SpawnBox(GameController::IdSpawnBox(GoodsType::Capybara), 0);
+    // The layout and the starter box flush together: a quit at any moment leaves neither or both.
+    engine::PlayerPrefs::FlushScope flush;
+    if (GameController* gc = GameController::ins) gc->SpawnBox(starterBox, 0);
     LoadDataShelves();
     SaveDataShelves();
 }
@@ -186,13 +281,13 @@ void DataInGame::LoadDataShelves() {
     GameController* gc = GameController::ins;
     PoolingObj* pool = PoolingObj::ins;
     std::size_t templates = pool ? pool->listShelves.size() : 0;
-    bool asideDone = false;
+    int fitted = 0;
     auto& list = dataControlerShelves.dataShelves;
     std::vector<std::shared_ptr<DataShelves>> kept;
     for (auto& record : list) {
         if (!record) continue;
         if (!InRange(record->indexShelves, templates)) {
-            SetAsideOnce(nameDataShelves, asideDone);
+            KeepAsideOnce(nameDataShelves, "a fixture names a template that does not exist");
             engine::Log::Error(engine::Str("DataInGame: fixture ", record->index, " names fixture template ",
                                            record->indexShelves, " of ", templates, "; it is left out"));
             continue;
@@ -215,28 +310,35 @@ void DataInGame::LoadDataShelves() {
             Rack* rack = shelves->listRack[i].Get();
             if (!rack) continue;
             if (!record->dataRacks[i]) record->dataRacks[i] = std::make_shared<DataRack>();
+            if (std::string change = FitRackRecord(*rack, *record->dataRacks[i]); !change.empty()) {
+                KeepAsideOnce(nameDataShelves, "a rack holds more than its slots or values out of range");
+                if (++fitted <= kMaxRecordLines)
+                    engine::Log::Error(engine::Str("DataInGame: fixture ", record->index, " rack ", i, ": ", change));
+            }
             rack->dataRack = record->dataRacks[i];
             rack->SpawnGoods(rack->dataRack->idPetHappiness, rack->dataRack->quantityExcrement);
             if (gc) gc->listRack.emplace_back(rack);
         }
     }
     list = std::move(kept);
+    if (fitted > kMaxRecordLines)
+        engine::Log::Error(engine::Str("DataInGame: ", fitted - kMaxRecordLines, " more rack record(s) fitted"));
 }
 
 void DataInGame::LoadDataGarbage() {
-    bool absent = false;
-    auto stored = Read<DataControllerGarbage>(nameDataGarbage, absent);
-    if (!stored) return;
+    DataControllerGarbage stored;
+    StoredRead r = Read(nameDataGarbage, stored);
+    if (r.state == Stored::Unreadable) SaveDataGarbage();
+    if (r.state != Stored::Read) return;
     GameController* gc = GameController::ins;
     PoolingObj* pool = PoolingObj::ins;
     std::size_t templates = pool ? pool->listGarbage.size() : 0;
-    bool asideDone = false;
     dataControllerGarbage.dataGarbages.clear();
     int loaded = 0;
-    for (auto& record : stored->dataGarbages) {
+    for (auto& record : stored.dataGarbages) {
         if (!record) continue;
         if (!InRange(record->idGarbage, templates)) {
-            SetAsideOnce(nameDataGarbage, asideDone);
+            KeepAsideOnce(nameDataGarbage, "a garbage pile names a template that does not exist");
             engine::Log::Error(engine::Str("DataInGame: a garbage pile names template ", record->idGarbage, " of ",
                                            templates, "; it is left out"));
             continue;
@@ -255,14 +357,17 @@ void DataInGame::LoadDataGarbage() {
     }
     // Not floored: cleaning a pile later raises the cap back by one.
     if (gc) gc->numberNPCMax -= loaded;
+    if (WasKeptAside(nameDataGarbage)) SaveDataGarbage();
 }
 
 void DataInGame::LoadDataBoxReward() {
-    bool absent = false;
-    auto stored = Read<ListDataBoxReward>(nameDataBoxReward, absent);
-    if (!stored) return;
+    ListDataBoxReward stored;
+    StoredRead r = Read(nameDataBoxReward, stored);
+    if (r.state == Stored::Unreadable) SaveDataBoxReward();
+    if (r.state != Stored::Read) return;
     // The stored list is ours from now on: a crate saved later must not overwrite the others.
-    listDataBoxReward = std::move(*stored);
+    listDataBoxReward = std::move(stored);
+    if (r.keptAside) SaveDataBoxReward();
     GameController* gc = GameController::ins;
     engine::GameObject* tmpl = gc ? gc->boxRewardPref.Get() : nullptr;
     for (const auto& record : listDataBoxReward.dataBoxRewards) {
@@ -276,18 +381,65 @@ void DataInGame::LoadDataBoxReward() {
     }
 }
 
+void DataInGame::OnDisable() {
+    // A write still waiting for the end of the frame would be dropped with the routine.
+    boxesAtEndOfFrame_ = false;
+    if (boxesDirty_) WriteBoxes();
+}
+
 void DataInGame::OnDestroy() {
     if (ins == this) ins = nullptr;
 }
 
-void DataInGame::AddDataBox(const std::shared_ptr<DataBox>& d) {
+void DataInGame::AppendBox(const std::shared_ptr<DataBox>& d) {
     auto& list = dataControllerBox.dataBoxes;
     if (d && std::none_of(list.begin(), list.end(), [&](const auto& b) { return b && b->index == d->index; }))
         list.push_back(d);
+}
+
+void DataInGame::AddDataBox(const std::shared_ptr<DataBox>& d) {
+    AppendBox(d);
     SaveDataBox();
 }
 
-void DataInGame::SaveDataBox() { Store(nameDataBox, dataControllerBox); }
+void DataInGame::AddDataBoxAtEndOfFrame(const std::shared_ptr<DataBox>& d) {
+    AppendBox(d);
+    boxesDirty_ = true;
+    if (boxesAtEndOfFrame_) return;
+    // An inactive object runs no routines: it writes at once.
+    if (!gameObject()->activeInHierarchy()) {
+        SaveDataBox();
+        return;
+    }
+    boxesAtEndOfFrame_ = true;
+    StartCoroutine(WriteBoxesAtEndOfFrame());
+}
+
+engine::Routine DataInGame::WriteBoxesAtEndOfFrame() {
+    co_await engine::WaitForEndOfFrame{};
+    boxesAtEndOfFrame_ = false;
+    if (boxesDirty_) SaveDataBox();
+}
+
+void DataInGame::SaveDataBox() {
+    if (boxBatches_ > 0) {
+        boxesDirty_ = true;
+        return;
+    }
+    WriteBoxes();
+}
+
+void DataInGame::WriteBoxes() {
+    boxesDirty_ = false;
+    Store(nameDataBox, dataControllerBox);
+}
+
+DataInGame::BoxSaveBatch::BoxSaveBatch() { ++boxBatches_; }
+
+DataInGame::BoxSaveBatch::~BoxSaveBatch() {
+    if (--boxBatches_ > 0) return;
+    if (DataInGame* data = ins; data && data->boxesDirty_) data->WriteBoxes();
+}
 
 void DataInGame::AddDataShelves(const std::shared_ptr<DataShelves>& d) {
     auto& list = dataControlerShelves.dataShelves;
@@ -344,17 +496,44 @@ void DataInGame::AddDataBoxReward(const DataBoxReward& d) {
 void DataInGame::SaveDataBoxReward() { Store(nameDataBoxReward, listDataBoxReward); }
 
 void DataInGame::LoadDataProductPurchased() {
-    std::string text = engine::PlayerPrefs::GetString(kKeyProductPurchased, "");
-    if (text.empty()) return;
-    auto stored = engine::JsonUtility::FromJson<ListDataProductPurchased>(text);
-    if (!stored) {
-        engine::Log::Warning("DataInGame: the stored unpaid goods are unreadable; no credit given");
+    // The credit and the emptied list reach the disk together: a kill between them would pay
+    // the same goods again at the next start.
+    engine::PlayerPrefs::FlushScope flush;
+    ListDataProductPurchased stored;
+    StoredRead r = Read(kKeyProductPurchased, stored);
+    if (r.state == Stored::Unreadable) {
+        SaveDataProductPurchased(); // no credit; the text waits aside
         return;
     }
-    if (stored->dataProducts.empty()) return;
+    if (r.state != Stored::Read || (stored.dataProducts.empty() && !r.keptAside)) return;
+
+    GameController* gc = GameController::ins;
+    DataPriceGoods* catalogue = gc ? gc->dataPriceGoods.get() : nullptr;
     float sum = 0.0f;
-    for (const auto& p : stored->dataProducts) sum += p.price;
-    if (GameController::ins) GameController::ins->UpdateMoney(sum);
+    int paid = 0, refused = 0;
+    std::string firstRefused;
+    for (const auto& p : stored.dataProducts) {
+        // Nothing on a rack sells for more than ten times its market price; a price outside
+        // that is no price a customer took, and crediting it could empty or overflow the wallet.
+        std::shared_ptr<DataPriceMarket> entry = catalogue ? catalogue->Find(p.goodsType) : nullptr;
+        const float most = entry ? entry->marketPrice * 10.0f : -1.0f;
+        if (!(p.price >= 0.0f && p.price <= most)) {
+            if (refused++ == 0)
+                firstRefused = engine::Str(GoodsTypeName(p.goodsType), " at ", p.price,
+                                           entry ? engine::Str(" is outside 0 to ", most)
+                                                 : std::string(" has no catalogue entry"));
+            continue;
+        }
+        sum += p.price;
+        ++paid;
+    }
+    if (refused > 0) {
+        engine::Log::Error(
+            engine::Str("DataInGame: ", refused, " unpaid item(s) are not credited; the first, ", firstRefused));
+        KeepAsideOnce(kKeyProductPurchased, "unpaid goods with prices out of range");
+    }
+    if (paid > 0 && gc) gc->UpdateMoney(sum);
+    engine::Log::Info(engine::Str("DataInGame: ", paid, " item(s) carried out unpaid are paid for: ", sum));
     dataProductPurchased.dataProducts.clear();
     SaveDataProductPurchased();
 }

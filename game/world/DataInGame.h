@@ -4,6 +4,9 @@
 // memory and stored as JSON text under its own key; every change is saved and flushed at once.
 // When the scene starts the lists are read back and the floor is rebuilt from the pool.
 #include "engine/Component.h"
+#include "engine/JsonRecord.h"
+#include "engine/Log.h"
+#include "engine/Routine.h"
 #include "game/world/DataControlerShelves.h"
 #include "game/world/DataControllerBox.h"
 #include "game/world/DataControllerGarbage.h"
@@ -12,8 +15,11 @@
 #include "game/world/ListDataBoxReward.h"
 #include "game/world/ListDataProductPurchased.h"
 
+#include <cstddef>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 
 namespace Tovanix {
 
@@ -39,7 +45,20 @@ class DataInGame : public engine::Component {
 
     // Appends unless a record with the same index is listed; saves either way.
     void AddDataBox(const std::shared_ptr<DataBox>& d);
+    // The same for a box's periodic re-save: however many boxes ask in a frame, the list is
+    // written (and flushed) once, at the end of that frame.
+    void AddDataBoxAtEndOfFrame(const std::shared_ptr<DataBox>& d);
     void SaveDataBox();
+
+    // While one lives, box-list saves are only noted and the last batch to end writes the list
+    // once. Declare it after a PlayerPrefs::FlushScope so the list joins that scope's flush.
+    class BoxSaveBatch {
+    public:
+        BoxSaveBatch();
+        ~BoxSaveBatch();
+        BoxSaveBatch(const BoxSaveBatch&) = delete;
+        BoxSaveBatch& operator=(const BoxSaveBatch&) = delete;
+    };
     // A new index is counted and appended; a listed one only saves.
     void AddDataShelves(const std::shared_ptr<DataShelves>& d);
     void SaveDataShelves();
@@ -72,9 +91,69 @@ class DataInGame : public engine::Component {
     // aside) so that nothing the player had is lost with it.
     static std::string AsideKey(const std::string& key);
 
+    // What a loader found under the key of a stored record.
+    enum class Stored { Absent, Empty, Read, Unreadable };
+    struct StoredRead {
+        Stored state = Stored::Absent;
+        bool keptAside = false;   // the stored value now also lies under an AsideKey
+        std::size_t skipped = 0;  // list records left out (Read)
+    };
+
+    // Every loader of a stored record goes through here. Only an absent key is Absent; empty
+    // text is Empty. A value of another type, or text that cannot be read whole, is Unreadable;
+    // list records that cannot be read whole are left out of `out` (Read). Either way the stored
+    // value is kept aside with a log line starting with `subject` ("Owner: the delivery queue"),
+    // and the caller then stores what it goes on with, so the next start reads that and sets
+    // nothing aside again (hold a PlayerPrefs::FlushScope over both). `out` is only written
+    // when Read.
+    template <class T>
+    static StoredRead ReadStored(const std::string& key, T& out, std::string_view subject) {
+        StoredRead result;
+        std::string text;
+        if (!StoredText(key, subject, text, result)) return result;
+        auto parsed = engine::JsonUtility::FromJsonStrict<T>(text, &result.skipped);
+        if (!parsed) {
+            result.state = Stored::Unreadable;
+            result.keptAside = true;
+            KeepAside(key, subject, "its text cannot be read whole");
+            return result;
+        }
+        result.state = Stored::Read;
+        if (result.skipped > 0) {
+            result.keptAside = true;
+            KeepAside(key, subject, engine::Str(result.skipped, " record(s) cannot be read whole and are left out"));
+        }
+        out = std::move(*parsed);
+        return result;
+    }
+
+    // Copies the value of `key`, in its own type, to a fresh AsideKey and logs why, naming both
+    // keys. The copy waits for the next flush.
+    static void KeepAside(const std::string& key, std::string_view subject, std::string_view why);
+
     void Awake() override;
     void Start() override;
+    void OnDisable() override;
     void OnDestroy() override;
+
+private:
+    // False when there is no text to parse; `result` then says why (absent, empty, not text).
+    static bool StoredText(const std::string& key, std::string_view subject, std::string& text, StoredRead& result);
+    // Keys of this start already kept aside: each goes aside at most once per start.
+    std::set<std::string> keptAside_;
+    void KeepAsideOnce(const std::string& key, std::string_view why);
+    bool WasKeptAside(const std::string& key) const { return keptAside_.contains(key); }
+    template <class T>
+    StoredRead Read(const std::string& key, T& out);
+
+    // The box list's deferred writes: asked for but not yet written, and whether an end-of-frame
+    // write is on its way.
+    void AppendBox(const std::shared_ptr<DataBox>& d);
+    void WriteBoxes();
+    engine::Routine WriteBoxesAtEndOfFrame();
+    bool boxesDirty_ = false;
+    bool boxesAtEndOfFrame_ = false;
+    static inline int boxBatches_ = 0;
 };
 
 } // namespace Tovanix

@@ -8,9 +8,11 @@
 #include "game/services/AdsController.h"
 #include "game/ui/Tutorial.h"
 #include "game/ui/UIInGame.h"
+#include "game/world/DataInGame.h"
 #include "game/world/GameController.h"
 #include "game/world/GameExtension.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Tovanix {
@@ -59,13 +61,24 @@ void DeliveryTime::ShowWidget(bool on) {
 }
 
 void DeliveryTime::WriteStamp(engine::DateTime at) {
+    // The text has four digits of year: a time outside them would never read back.
+    static const engine::DateTime first = *engine::DateTime::FromCivil(1, 1, 1);
+    static const engine::DateTime last = *engine::DateTime::FromCivil(9999, 12, 31, 23, 59, 59, 999);
+    if (at < first || at > last) {
+        const engine::DateTime kept = std::clamp(at, first, last);
+        engine::Log::Warning("DeliveryTime: a delivery start time beyond the years 1 to 9999 is stored as " +
+                             kept.ToIsoString());
+        at = kept;
+    }
     dateTimeBought = at;
     PlayerPrefs::SetString(kStampKey, at.ToIsoString());
     // Unflushed, a quit right after a delivery would leave the queue without a stamp.
     PlayerPrefs::Save();
+    if (onUnflushedWrite) onUnflushedWrite();
 }
 
 void DeliveryTime::AddDataItemsPurchased(GoodsType goodsType, float time, int energyPrice) {
+    PlayerPrefs::FlushScope flush; // the first order's stamp with the order
     isCheck = true;
     if (itemsPurchased.itemsPurchaseds.empty()) WriteStamp(engine::WallClock::LocalNow());
     itemsPurchased.itemsPurchaseds.push_back(DataItemsPurchased{goodsType, time, energyPrice});
@@ -75,16 +88,16 @@ void DeliveryTime::AddDataItemsPurchased(GoodsType goodsType, float time, int en
 void DeliveryTime::SaveDataItemsPurchased() {
     PlayerPrefs::SetString(kQueueKey, engine::JsonUtility::ToJson(itemsPurchased, true));
     PlayerPrefs::Save();
+    if (onUnflushedWrite) onUnflushedWrite();
 }
 
 void DeliveryTime::LoadDataItemsPurchased() {
-    const std::string text = PlayerPrefs::GetString(kQueueKey, "");
-    if (text.empty()) return;
+    // Paid orders that cannot be read wait aside; the queue goes on with what could be.
+    PlayerPrefs::FlushScope flush;
     ItemsPurchased parsed;
-    if (engine::JsonUtility::FromJson(text, parsed))
-        itemsPurchased = std::move(parsed);
-    else
-        engine::Log::Warning("DeliveryTime: the saved delivery queue cannot be read; starting with an empty one");
+    DataInGame::StoredRead r = DataInGame::ReadStored(kQueueKey, parsed, "DeliveryTime: the delivery queue");
+    if (r.state == DataInGame::Stored::Read) itemsPurchased = std::move(parsed);
+    if (r.keptAside) SaveDataItemsPurchased();
 }
 
 void DeliveryTime::DeliverHead() {
@@ -93,6 +106,7 @@ void DeliveryTime::DeliverHead() {
         gc->SpawnBox(GameController::IdSpawnBox(type), 0);
     else
         engine::Log::Warning("DeliveryTime: no game controller to drop the box of " + std::string(GoodsTypeName(type)));
+    if (onUnflushedWrite) onUnflushedWrite();
     if (!itemsPurchased.itemsPurchaseds.empty()) itemsPurchased.itemsPurchaseds.erase(itemsPurchased.itemsPurchaseds.begin());
 }
 
@@ -107,6 +121,10 @@ void DeliveryTime::UpdateDeliveryTime() {
         energy = queue.front().energy;
         SetText(txtEnergy, std::to_string(energy));
     } else if (timeDelivery <= 0.0f) {
+        // The box, the shorter queue and the next order's stamp reach the disk in one flush: a
+        // kill between them would deliver the order again at the next start.
+        PlayerPrefs::FlushScope flush;
+        DataInGame::BoxSaveBatch boxes;
         DeliverHead();
         PlayerPrefs::DeleteKey(kStampKey);
         startTimeDelivery = timeDelivery = 0.0f;
@@ -153,6 +171,13 @@ void DeliveryTime::LoadTimeBought() {
             WriteStamp(now);
         }
     }
+    if (stamp > now) {
+        // The clock was set back: the time ahead was never waited, and counting it would make
+        // the order wait longer than its own time.
+        engine::Log::Warning(engine::Str("DeliveryTime: the delivery start time ", stamp.ToIsoString(), " lies ",
+                                         stamp.SecondsSince(now), " s in the future; the head counts from now"));
+        stamp = now;
+    }
     dateTimeBought = stamp;
     startTimeDelivery = queue.front().timeDelivery;
     const float elapsed = float(now.SecondsSince(stamp));
@@ -164,8 +189,35 @@ void DeliveryTime::LoadTimeBought() {
     StartCoroutine(UpgradeStartDeliveryTime());
 }
 
+bool DeliveryTime::CatchUpDue() const {
+    const auto& queue = itemsPurchased.itemsPurchaseds;
+    return !queue.empty() && catchUpLeft_ > 0 && timer >= queue.front().timeDelivery;
+}
+
+void DeliveryTime::CatchUpStep(int due) {
+    auto& queue = itemsPurchased.itemsPurchaseds;
+    // However many orders the frame brings, their boxes, the queue and the head's start reach
+    // the disk in one flush, each list written once.
+    PlayerPrefs::FlushScope flush;
+    DataInGame::BoxSaveBatch boxes;
+    double credited = 0.0;
+    for (int i = 0; i < due && CatchUpDue(); ++i) {
+        timer -= queue.front().timeDelivery;
+        credited += queue.front().timeDelivery;
+        --catchUpLeft_;
+        DeliverHead();
+    }
+    SaveDataItemsPurchased();
+    // The stamp moves on by what was credited, so a kill before the catch-up ends does not
+    // credit the closed time again at the next start.
+    if (queue.empty()) PlayerPrefs::DeleteKey(kStampKey);
+    else WriteStamp(dateTimeBought.AddSeconds(credited / double(TimeX2Speed())));
+    SettxtQuantityPurchased();
+}
+
 engine::Routine DeliveryTime::UpgradeStartDeliveryTime() {
     auto& queue = itemsPurchased.itemsPurchaseds;
+    int due = 1; // the first box comes at once
     for (;;) {
         if (queue.empty()) {
             ShowWidget(false);
@@ -177,13 +229,13 @@ engine::Routine DeliveryTime::UpgradeStartDeliveryTime() {
         }
         ShowWidget(true);
         startTimeDelivery = queue.front().timeDelivery;
-        if (catchUpLeft_ > 0 && timer >= queue.front().timeDelivery) {
-            timer -= queue.front().timeDelivery;
-            --catchUpLeft_;
-            DeliverHead();
-            SaveDataItemsPurchased();
-            SettxtQuantityPurchased();
+        if (CatchUpDue()) {
+            CatchUpStep(due);
+            const double sent = engine::Time::timeAsDouble();
             co_await engine::WaitForSeconds{kCatchUpStep};
+            // One box per 0.02 s of play: a long frame brings several, not one per frame.
+            const double waited = engine::Time::timeAsDouble() - sent;
+            due = std::max(1, int(waited / double(kCatchUpStep) + 1e-3));
             continue;
         }
         // An order bought during the catch-up was not waiting while the game was closed.
@@ -214,6 +266,8 @@ void DeliveryTime::OnClickBtnSpeedUp() {
         return;
     }
     const int price = energy;
+    // Charged in the same flush as the box: a kill never takes the energy without the box.
+    PlayerPrefs::FlushScope flush;
     SpeedUp();
     gc->UpdateEnergy(-price);
     Tutorial* tut = Tutorial::Current();
@@ -241,16 +295,19 @@ void DeliveryTime::OnClickBtnSpeedUpAds() {
 void DeliveryTime::SpeedUp() {
     auto& queue = itemsPurchased.itemsPurchaseds;
     if (queue.empty() || catchingUp_) return;
+    // One flush for the box and the queue, and each list written once however long the queue:
+    // the orders behind the head stay queued and the next starts its full time from now.
+    PlayerPrefs::FlushScope flush;
+    DataInGame::BoxSaveBatch boxes;
     DeliverHead();
-    const std::vector<DataItemsPurchased> rest = queue;
-    PlayerPrefs::DeleteKey(kStampKey);
-    queue.clear();
     startTimeDelivery = timeDelivery = 0.0f;
-    SaveDataItemsPurchased();
-    for (const DataItemsPurchased& o : rest) {
-        AddDataItemsPurchased(o.goodsType, o.timeDelivery, o.energy);
-        SaveDataItemsPurchased();
+    if (queue.empty()) {
+        PlayerPrefs::DeleteKey(kStampKey);
+    } else {
+        isCheck = true;
+        WriteStamp(engine::WallClock::LocalNow());
     }
+    SaveDataItemsPurchased();
 }
 
 } // namespace Tovanix

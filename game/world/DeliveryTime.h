@@ -14,6 +14,8 @@
 #include "game/world/GoodsType.h"
 #include "game/world/ItemsPurchased.h"
 
+#include <functional>
+
 namespace Tovanix {
 
 class DeliveryTime : public engine::Component {
@@ -44,6 +46,11 @@ class DeliveryTime : public engine::Component {
     float totalTime = 0.0f; // not read
     int energy = 0;         // the running head's energy price
 
+    // Runs after each change a delivery makes to the store (a box dropped, the queue or the
+    // stamp written), before the step's one flush. Tests end the game there: a kill at any of
+    // these moments must keep every order whole.
+    std::function<void()> onUnflushedWrite;
+
     void AddDataItemsPurchased(GoodsType goodsType, float time, int energy);
     void SaveDataItemsPurchased();
     void LoadDataItemsPurchased();
@@ -67,6 +74,10 @@ class DeliveryTime : public engine::Component {
 
 private:
     void DeliverHead();
+    // The catch-up may credit the head: it was waiting when the game closed and is due.
+    bool CatchUpDue() const;
+    // Delivers up to `due` orders the catch-up credits, in one flush.
+    void CatchUpStep(int due);
     void WriteStamp(engine::DateTime at);
     void ShowWidget(bool on);
 

@@ -46,8 +46,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <variant>
 
 namespace Tovanix {
 
@@ -66,6 +70,28 @@ Tutorial* TheTutorial() { return UIInGame::ins ? UIInGame::ins->tutorial.Get() :
 
 void SetText(const engine::Ref<engine::Text>& text, std::string value) {
     if (auto* t = text.Get()) t->SetText(std::move(value));
+}
+
+// A wallet amount stored under `key`, by value whichever numeric type it was stored as; nullopt
+// when absent. What is not a finite number of at least 0 is kept aside and reads 0, with a log
+// line: a wallet is never emptied in silence.
+std::optional<double> StoredAmount(const char* key) {
+    std::optional<engine::PrefValue> raw = engine::PlayerPrefs::GetRaw(key);
+    if (!raw) return std::nullopt;
+    double value = 0.0;
+    if (auto* f = std::get_if<float>(&*raw)) value = *f;
+    else if (auto* i = std::get_if<int>(&*raw)) value = *i;
+    else {
+        DataInGame::KeepAside(key, engine::Str("GameController: the wallet's \"", key, "\""),
+                              "an amount must be a number; read as 0");
+        return 0.0;
+    }
+    if (!std::isfinite(value) || value < 0.0) {
+        DataInGame::KeepAside(key, engine::Str("GameController: the wallet's \"", key, "\""),
+                              "not a finite amount of at least 0; read as 0");
+        return 0.0;
+    }
+    return value;
 }
 
 } // namespace
@@ -138,17 +164,30 @@ void GameController::Start() {
     exp = PlayerPrefs::GetFloat("SaveExp", 0.0f);
     SetExpansionStore(indexExpansionStore);
 
-    if (PlayerPrefs::HasKey("SaveMoney")) {
-        moneyCurrent = PlayerPrefs::GetFloat("SaveMoney");
-        UpdateMoney(0.0f);
-    } else {
-        UpdateMoney(kFirstRunMoney);
-    }
-    if (PlayerPrefs::HasKey("SaveEnergy")) {
-        energyCurrent = PlayerPrefs::GetInt("SaveEnergy");
-        UpdateEnergy(0);
-    } else {
-        UpdateEnergy(kFirstRunEnergy);
+    // Whatever the wallet had to set aside flushes with the wallet it starts from.
+    {
+        PlayerPrefs::FlushScope flush;
+        if (std::optional<double> money = StoredAmount("SaveMoney")) {
+            if (std::holds_alternative<int>(*PlayerPrefs::GetRaw("SaveMoney")))
+                engine::Log::Warning(engine::Str("GameController: \"SaveMoney\" is stored as an int; read as ", *money));
+            moneyCurrent = float(*money);
+            UpdateMoney(0.0f);
+        } else {
+            UpdateMoney(kFirstRunMoney);
+        }
+        if (std::optional<double> energy = StoredAmount("SaveEnergy")) {
+            // Energy is whole: a fraction or more than an int holds is not a value this game wrote.
+            const double whole = std::floor(std::min(*energy, double(INT32_MAX)));
+            if (whole != *energy)
+                DataInGame::KeepAside("SaveEnergy", "GameController: the wallet's \"SaveEnergy\"",
+                                      engine::Str("energy is whole; read as ", whole));
+            else if (std::holds_alternative<float>(*PlayerPrefs::GetRaw("SaveEnergy")))
+                engine::Log::Warning(engine::Str("GameController: \"SaveEnergy\" is stored as a float; read as ", whole));
+            energyCurrent = int(whole);
+            UpdateEnergy(0);
+        } else {
+            UpdateEnergy(kFirstRunEnergy);
+        }
     }
 
     if (UIInGame::ins) UIInGame::ins->SetExp(0);
@@ -182,8 +221,15 @@ void GameController::Start() {
 // Wallet, level, store status
 
 void GameController::UpdateMoney(float money) {
+    // A bad amount from anywhere must not wipe the wallet or make it infinite.
+    if (!std::isfinite(money)) {
+        engine::Log::Error(engine::Str("UpdateMoney: refused a change of ", money, "; the wallet stays at ",
+                                       moneyCurrent));
+        return;
+    }
     moneyCurrent += money;
-    if (!(moneyCurrent > 0.0f)) moneyCurrent = 0.0f; // also mends a non-finite sum
+    if (!std::isfinite(moneyCurrent)) moneyCurrent = std::numeric_limits<float>::max();
+    if (!(moneyCurrent > 0.0f)) moneyCurrent = 0.0f;
     if (UIInGame::ins) SetText(UIInGame::ins->txtMoneyCurrent, MoneyText(moneyCurrent));
     engine::PlayerPrefs::SetFloat("SaveMoney", moneyCurrent);
     engine::PlayerPrefs::Save();
@@ -300,12 +346,12 @@ void GameController::SaveDataEndDay() {
 }
 
 void GameController::LoadDataEndDay() {
-    std::string text = engine::PlayerPrefs::GetString("SaveDataEndDay", "");
-    if (text.empty()) return;
-    if (auto parsed = engine::JsonUtility::FromJson<DataEndDay>(text))
-        dataEndDay = *parsed;
-    else
-        engine::Log::Warning("GameController: the stored day report is unreadable; keeping the scene's record");
+    engine::PlayerPrefs::FlushScope flush;
+    DataEndDay stored;
+    DataInGame::StoredRead r = DataInGame::ReadStored("SaveDataEndDay", stored, "GameController: the day report");
+    if (r.state == DataInGame::Stored::Read) dataEndDay = stored;
+    // Unusable: the scene's record stands and is what the key holds from now on.
+    else if (r.state == DataInGame::Stored::Unreadable) SaveDataEndDay();
 }
 
 void GameController::ShowBannerAd() {

@@ -8,6 +8,7 @@
 #include "game/ui/UIInGame.h"
 #include "game/world/BtnPageInShop.h"
 #include "game/world/Btn_Licenses.h"
+#include "game/world/DataInGame.h"
 #include "game/world/GameController.h"
 #include "game/world/Licenses_Expansion_Store.h"
 #include "game/world/MobileInput/CharacterControl.h"
@@ -47,8 +48,10 @@ void PanelShop::Start() {
 }
 
 void PanelShop::LoadDataGoodsProduct() {
-    const std::string text = engine::PlayerPrefs::GetString(kSaveKey, "");
-    if (text.empty()) {
+    engine::PlayerPrefs::FlushScope flush;
+    DataSaveGoodsInLicenses parsed;
+    DataInGame::StoredRead r = DataInGame::ReadStored(kSaveKey, parsed, "PanelShop: the orderable goods");
+    if (r.state == DataInGame::Stored::Absent || r.state == DataInGame::Stored::Empty) {
         // First start: the two starter rows, whatever their kinds.
         if (Licenses_Expansion_Store* tab = licenses.Get()) {
             auto& rows = tab->listBtnlicenses;
@@ -61,14 +64,14 @@ void PanelShop::LoadDataGoodsProduct() {
         SaveDataGoodsProduct();
         return;
     }
-    DataSaveGoodsInLicenses parsed;
-    if (engine::JsonUtility::FromJson(text, parsed)) {
+    if (r.state == DataInGame::Stored::Read) {
         dataSaveGoodsInLicenses = std::move(parsed);
     } else {
-        engine::Log::Warning("PanelShop: the saved orderable goods cannot be read; rebuilding them from the owned licences");
+        // The bad text waits aside; the owned licences say what is orderable.
+        engine::Log::Warning("PanelShop: rebuilding the orderable goods from the owned licences");
         RebuildFromOwnedLicenses();
-        SaveDataGoodsProduct();
     }
+    if (r.keptAside) SaveDataGoodsProduct();
     SpawnPet_Product();
     UpdateUnlockSlotGoods();
 }

@@ -40,6 +40,30 @@ protected:
         h->Load(kShopStore);
         Frames(1);
     }
+    // A new game on a store of its own.
+    void NewGame() {
+        h.reset();
+        h = std::make_unique<engine::Harness>();
+        MarkTutorialComplete();
+    }
+
+    // Kills the game at the `at`-th moment (from 1) a delivery step leaves a change to the store
+    // unflushed; with 0 the moments are only counted (seen).
+    void KillAt(int at) {
+        killAt = at;
+        seen = 0;
+        killed = false;
+        delivery().onUnflushedWrite = [this] {
+            if (++seen != killAt) return;
+            killed = true;
+            // What is not on disk now is lost, and nothing the dying game still does reaches it.
+            PlayerPrefs::Close(false);
+            PlayerPrefs::Open(h->dataDir() / "after-the-kill.db");
+        };
+    }
+    int killAt = 0;
+    int seen = 0;
+    bool killed = false;
 };
 
 } // namespace
@@ -210,20 +234,23 @@ TEST_F(DeliveryQueue, AStampUnflushedAtACrashOrMissingDoesNotStickTheQueue) {
     EXPECT_EQ(Boxes(GoodsType::Bone), 1);
 }
 
-TEST_F(DeliveryQueue, AStampThatIsNotTheFixedTextIsLoggedAndCountsFromNow) {
+TEST_F(DeliveryQueue, AStampThatIsNotTheFixedTextOrLiesAheadIsLoggedAndCountsFromNow) {
     struct Case {
         const char* what;
         std::string stamp;
         float remaining;
-        bool warns;
+        const char* warning; // part of the log line, or null for none
     };
     const engine::DateTime now = engine::WallClock::LocalNow();
     const Case cases[] = {
-        {"a culture's date text", "6/15/2024 10:00:00 AM", 60.0f, true},
-        {"garbage", "soon", 60.0f, true},
-        {"empty", "", 60.0f, true},
-        {"ten seconds ago", now.AddSeconds(-10).ToIsoString(), 50.0f, false},
-        {"later than now (clock set back)", now.AddSeconds(20).ToIsoString(), 80.0f, false},
+        {"a culture's date text", "6/15/2024 10:00:00 AM", 60.0f, "cannot be read"},
+        {"garbage", "soon", 60.0f, "cannot be read"},
+        {"empty", "", 60.0f, "cannot be read"},
+        {"ten seconds ago", now.AddSeconds(-10).ToIsoString(), 50.0f, nullptr},
+        // A clock set back must not make the order wait longer than its own time.
+        {"later than now (clock set back)", now.AddSeconds(20).ToIsoString(), 60.0f, "in the future"},
+        {"a day ahead", now.AddDays(1).ToIsoString(), 60.0f, "in the future"},
+        {"the last moment of year 9999", "9999-12-31T23:59:59.999", 60.0f, "in the future"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -232,10 +259,17 @@ TEST_F(DeliveryQueue, AStampThatIsNotTheFixedTextIsLoggedAndCountsFromNow) {
         SaveQueue({GoodsType::Fish});
         PlayerPrefs::SetString(DeliveryTime::kStampKey, c.stamp);
         LoadAndStart();
-        EXPECT_EQ(Warned("cannot be read"), c.warns);
+        if (c.warning) {
+            EXPECT_TRUE(Warned(c.warning));
+        } else {
+            EXPECT_FALSE(Warned("cannot be read") || Warned("in the future"));
+        }
         EXPECT_EQ(Boxes(), 0);
         EXPECT_NEAR(delivery().timeDelivery, c.remaining, 0.3f);
-        if (c.warns) {
+        // What is written back reads back, and counts from now when the stored one could not.
+        const std::string written = PlayerPrefs::GetString(DeliveryTime::kStampKey);
+        EXPECT_TRUE(std::regex_match(written, std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3})"))) << written;
+        if (c.warning) {
             EXPECT_EQ(Stamp(), Now());
         }
         Seconds(double(c.remaining) + 0.5);
@@ -243,6 +277,15 @@ TEST_F(DeliveryQueue, AStampThatIsNotTheFixedTextIsLoggedAndCountsFromNow) {
         PlayerPrefs::DeleteAll();
         h->Restart();
     }
+}
+
+TEST_F(DeliveryQueue, ADeviceClockPastTheYear9999StillStoresAStampThatReadsBack) {
+    MarkTutorialComplete();
+    LoadAndStart();
+    clock->Set(engine::DateTime::FromCivil(9999, 12, 31, 23, 59, 59, 999)->AddSeconds(3600.0), 0);
+    Order(GoodsType::Fish);
+    EXPECT_TRUE(Warned("beyond the years 1 to 9999"));
+    EXPECT_EQ(PlayerPrefs::GetString(DeliveryTime::kStampKey), "9999-12-31T23:59:59.999");
 }
 
 TEST_F(DeliveryQueue, AnUnreadableSavedQueueStartsEmpty) {
@@ -340,4 +383,114 @@ TEST_F(DeliveryQueue, AWatchedVideoDeliversTheHeadAndAClosedOneChangesNothing) {
         h->Restart();
         ResetAds();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A kill at any moment of a delivery step: every order paid for comes to exactly one box.
+
+TEST_F(DeliveryQueue, AKillAtAnyMomentOfADeliveryInPlayNeitherDuplicatesNorLosesTheOrder) {
+    // Six bones; the first falls due in play and is killed at each moment of its delivery.
+    auto deliverHead = [this](int at) {
+        NewGame();
+        LoadAndStart();
+        Order(GoodsType::Bone, 6);
+        Seconds(29.5);
+        KillAt(at);
+        for (int i = 0; i < 120 && Boxes() == 0 && !killed; ++i) Frames(1);
+    };
+    deliverHead(0);
+    ASSERT_EQ(Boxes(), 1);
+    const int moments = seen;
+    ASSERT_GE(moments, 1);
+    for (int at = 1; at <= moments; ++at) {
+        SCOPED_TRACE("killed at moment " + std::to_string(at) + " of " + std::to_string(moments));
+        deliverHead(at);
+        ASSERT_TRUE(killed);
+        Crash();
+        EXPECT_LE(Boxes(), 1);
+        EXPECT_EQ(Boxes() + int(Queue().size()), 6);
+        EXPECT_TRUE(StampStored());
+        Seconds(6 * 30.0 + 1.0);
+        EXPECT_EQ(Boxes(GoodsType::Bone), 6);
+        EXPECT_TRUE(Queue().empty());
+    }
+}
+
+TEST_F(DeliveryQueue, AKillDuringAnInstantDeliveryLosesNoPaidOrderAndChargesOnlyForABoxDelivered) {
+    auto speedUp = [this](int at) {
+        NewGame();
+        LoadAndStart();
+        Order(GoodsType::Fish, 6);
+        Frames(2);
+        KillAt(at);
+        ASSERT_TRUE(Click("DeliveryTime/Widget/BtnSpeedUp")) << engine::UiTest::lastRefusal();
+    };
+    speedUp(0);
+    ASSERT_EQ(Boxes(), 1);
+    const int moments = seen;
+    ASSERT_GE(moments, 1);
+    for (int at = 1; at <= moments; ++at) {
+        SCOPED_TRACE("killed at moment " + std::to_string(at) + " of " + std::to_string(moments));
+        speedUp(at);
+        ASSERT_TRUE(killed);
+        Crash();
+        EXPECT_LE(Boxes(), 1);
+        EXPECT_EQ(Boxes() + int(Queue().size()), 6);
+        EXPECT_EQ(gc().energyCurrent, 100 - 4 * Boxes());
+        EXPECT_TRUE(StampStored());
+    }
+}
+
+TEST_F(DeliveryQueue, AKillDuringTheStartUpCatchUpCreditsTheClosedTimeOnce) {
+    // Six fish of 60 s, closed 200 s after the first began: three are due, the fourth has 40 s
+    // left, however often the catch-up is killed on the way.
+    auto catchUp = [this](int at) {
+        NewGame();
+        LoadAndStart();
+        Order(GoodsType::Fish, 6);
+        RestartBeforeCatchUp(200.0);
+        KillAt(at);
+        for (int i = 0; i < 120 && !killed && (i < 5 || delivery().isCatchingUp()); ++i) Frames(1);
+    };
+    catchUp(0);
+    ASSERT_EQ(Boxes(), 3);
+    const int moments = seen;
+    ASSERT_GE(moments, 1);
+    for (int at = 1; at <= moments; ++at) {
+        SCOPED_TRACE("killed at moment " + std::to_string(at) + " of " + std::to_string(moments));
+        catchUp(at);
+        ASSERT_TRUE(killed);
+        Crash();
+        EXPECT_EQ(Boxes(GoodsType::Fish), 3);
+        EXPECT_EQ(Queue().size(), 3u);
+        EXPECT_NEAR(delivery().timeDelivery, 40.0f, 0.5f);
+        Restart(); // and once more: nothing is credited twice
+        EXPECT_EQ(Boxes(GoodsType::Fish), 3);
+        EXPECT_NEAR(delivery().timeDelivery, 40.0f, 0.5f);
+    }
+}
+
+// A catch-up keeps to one box every 0.02 s of play however long the frames are: on a slow device
+// it does not take one frame per order.
+TEST_F(DeliveryQueue, OnLongFramesTheCatchUpDeliversEveryOrderDueInTheFrame) {
+    h.reset();
+    h = std::make_unique<engine::Harness>(engine::Harness::Options{.frameStep = 0.1f});
+    MarkTutorialComplete();
+    SaveQueue(std::vector<GoodsType>(10, GoodsType::Bone));
+    PlayerPrefs::SetString(DeliveryTime::kStampKey, Now().AddSeconds(-3600.0).ToIsoString());
+    h->Load(kShopStore);
+    std::vector<int> perFrame;
+    for (int i = 0; i < 8; ++i) {
+        const int before = Boxes();
+        Frames(1);
+        perFrame.push_back(Boxes() - before);
+    }
+    // 0.05 s before the first; ten at 0.02 s intervals take 0.18 s more: done within 0.4 s.
+    EXPECT_EQ(Boxes(GoodsType::Bone), 10);
+    EXPECT_EQ(perFrame[5] + perFrame[6] + perFrame[7], 0) << "all came in the first five frames";
+    EXPECT_LE(*std::max_element(perFrame.begin(), perFrame.end()), 5) << "never more than 0.1 s worth in a frame";
+    EXPECT_TRUE(Queue().empty());
+    EXPECT_FALSE(StampStored());
+    Crash();
+    EXPECT_EQ(Boxes(GoodsType::Bone), 10);
 }

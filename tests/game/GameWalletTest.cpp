@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace gametest;
 
 namespace {
@@ -58,6 +61,19 @@ TEST_F(GameWallet, ADebitBeyondTheWalletLeavesExactlyZero) {
     Crash(); // an emptied wallet stays empty: it is not a first run again
     EXPECT_EQ(gc().moneyCurrent, 0.0f);
     EXPECT_EQ(gc().energyCurrent, 0);
+}
+
+TEST_F(GameWallet, ANonFiniteOrOverflowingAmountNeverWipesTheWallet) {
+    const float start = gc().moneyCurrent;
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity()}) {
+        gc().UpdateMoney(bad);
+        EXPECT_EQ(gc().moneyCurrent, start) << bad;
+    }
+    gc().UpdateMoney(3e38f);
+    gc().UpdateMoney(3e38f);
+    EXPECT_TRUE(std::isfinite(gc().moneyCurrent));
+    EXPECT_TRUE(std::isfinite(engine::PlayerPrefs::GetFloat("SaveMoney")));
 }
 
 TEST_F(GameWallet, WalletChangesSurviveACrashUnflushedWritesDoNot) {
