@@ -4,7 +4,6 @@
 #include "sdk/JsonLines.h"
 #include "sdk/Pump.h"
 
-#include <deque>
 #include <mutex>
 
 namespace sdk {
@@ -18,9 +17,7 @@ struct Waiting {
 struct State {
     std::mutex mutex;
     std::vector<AnalyticsRecord> records;
-    std::deque<Waiting> waiting;
-    CollectionConsent consent = CollectionConsent::Pending;
-    bool overflowWarned = false;
+    ConsentGate<Waiting> gate{"analytics", "records", Analytics::kMaxWaiting};
     DependencyStatus scripted = DependencyStatus::Available;
     int frames = 1;
     bool collection = true;
@@ -44,30 +41,15 @@ void WriteLocked(State& s, AnalyticsRecord r, const nlohmann::json& line) {
 }
 
 void Record(AnalyticsRecord r, nlohmann::json line) {
+    State& s = S();
     bool overflowed = false;
     {
-        State& s = S();
         std::lock_guard lock(s.mutex);
         if (!s.collection) return;
-        switch (s.consent) {
-        case CollectionConsent::Granted:
-            WriteLocked(s, std::move(r), line);
-            return;
-        case CollectionConsent::Refused:
-            return;
-        case CollectionConsent::Pending:
-            if (s.waiting.size() >= Analytics::kMaxWaiting) {
-                s.waiting.pop_front();
-                overflowed = !s.overflowWarned;
-                s.overflowWarned = true;
-            }
-            s.waiting.push_back(Waiting{std::move(r), std::move(line)});
-            break;
-        }
+        overflowed = s.gate.Offer(Waiting{std::move(r), std::move(line)},
+                                  [&](Waiting w) { WriteLocked(s, std::move(w.record), w.line); });
     }
-    if (overflowed)
-        engine::Log::Warning(engine::Str("analytics: ", Analytics::kMaxWaiting,
-                                         " records wait for consent; the oldest are dropped"));
+    if (overflowed) s.gate.LogOverflow();
 }
 
 } // namespace
@@ -122,35 +104,19 @@ bool Analytics::collectionEnabled() {
 }
 
 void Analytics::SetCollectionConsent(CollectionConsent consent) {
-    std::size_t sent = 0;
-    std::size_t dropped = 0;
-    bool changed = false;
+    State& s = S();
+    ConsentGate<Waiting>::Decision d;
     {
-        State& s = S();
         std::lock_guard lock(s.mutex);
-        changed = s.consent != consent;
-        s.consent = consent;
-        if (consent == CollectionConsent::Pending) return;
-        s.overflowWarned = false;
-        if (consent == CollectionConsent::Granted) {
-            sent = s.waiting.size();
-            for (Waiting& w : s.waiting) WriteLocked(s, std::move(w.record), w.line);
-        } else {
-            dropped = s.waiting.size();
-        }
-        s.waiting.clear();
+        d = s.gate.Decide(consent, [&](Waiting w) { WriteLocked(s, std::move(w.record), w.line); });
     }
-    if (!changed) return;
-    if (consent == CollectionConsent::Granted)
-        engine::Log::Info(engine::Str("analytics: collection granted; ", sent, " waiting records sent"));
-    else
-        engine::Log::Info(engine::Str("analytics: collection refused; ", dropped, " waiting records dropped"));
+    s.gate.LogDecision(consent, d);
 }
 
 CollectionConsent Analytics::collectionConsent() {
     State& s = S();
     std::lock_guard lock(s.mutex);
-    return s.consent;
+    return s.gate.consent();
 }
 
 void Analytics::LogEvent(const std::string& name) { LogEvent(name, {}); }
@@ -192,7 +158,7 @@ std::vector<AnalyticsRecord> Analytics::Records() {
 std::size_t Analytics::waitingCount() {
     State& s = S();
     std::lock_guard lock(s.mutex);
-    return s.waiting.size();
+    return s.gate.waitingCount();
 }
 
 std::vector<AnalyticsRecord> Analytics::Events() {
@@ -213,9 +179,7 @@ void Analytics::Reset() {
     State& s = S();
     std::lock_guard lock(s.mutex);
     s.records.clear();
-    s.waiting.clear();
-    s.consent = CollectionConsent::Pending;
-    s.overflowWarned = false;
+    s.gate.Reset();
     s.scripted = DependencyStatus::Available;
     s.frames = 1;
     s.collection = true;

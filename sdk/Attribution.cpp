@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cmath>
-#include <deque>
 #include <mutex>
 
 namespace sdk {
@@ -15,9 +14,7 @@ struct State {
     std::mutex mutex;
     std::atomic<bool> started{false};
     std::vector<AdRevenueRecord> records;
-    std::deque<AdRevenueRecord> waiting;
-    CollectionConsent consent = CollectionConsent::Pending;
-    bool overflowWarned = false;
+    ConsentGate<AdRevenueRecord> gate{"attribution", "revenue reports", Attribution::kMaxWaiting};
 };
 
 State& S() {
@@ -53,58 +50,26 @@ void Attribution::LogAdRevenue(const std::string& network, int mediationNetwork,
     bool overflowed = false;
     {
         std::lock_guard lock(s.mutex);
-        AdRevenueRecord r{network, mediationNetwork, amount, currency};
-        switch (s.consent) {
-        case CollectionConsent::Granted:
-            WriteLocked(s, std::move(r));
-            return;
-        case CollectionConsent::Refused:
-            return;
-        case CollectionConsent::Pending:
-            if (s.waiting.size() >= kMaxWaiting) {
-                s.waiting.pop_front();
-                overflowed = !s.overflowWarned;
-                s.overflowWarned = true;
-            }
-            s.waiting.push_back(std::move(r));
-            break;
-        }
+        overflowed = s.gate.Offer(AdRevenueRecord{network, mediationNetwork, amount, currency},
+                                  [&](AdRevenueRecord r) { WriteLocked(s, std::move(r)); });
     }
-    if (overflowed)
-        engine::Log::Warning(engine::Str("attribution: ", kMaxWaiting,
-                                         " revenue reports wait for consent; the oldest are dropped"));
+    if (overflowed) s.gate.LogOverflow();
 }
 
 void Attribution::SetCollectionConsent(CollectionConsent consent) {
     State& s = S();
-    std::size_t sent = 0;
-    std::size_t dropped = 0;
-    bool changed = false;
+    ConsentGate<AdRevenueRecord>::Decision d;
     {
         std::lock_guard lock(s.mutex);
-        changed = s.consent != consent;
-        s.consent = consent;
-        if (consent == CollectionConsent::Pending) return;
-        s.overflowWarned = false;
-        if (consent == CollectionConsent::Granted) {
-            sent = s.waiting.size();
-            for (AdRevenueRecord& r : s.waiting) WriteLocked(s, std::move(r));
-        } else {
-            dropped = s.waiting.size();
-        }
-        s.waiting.clear();
+        d = s.gate.Decide(consent, [&](AdRevenueRecord r) { WriteLocked(s, std::move(r)); });
     }
-    if (!changed) return;
-    if (consent == CollectionConsent::Granted)
-        engine::Log::Info(engine::Str("attribution: collection granted; ", sent, " waiting reports sent"));
-    else
-        engine::Log::Info(engine::Str("attribution: collection refused; ", dropped, " waiting reports dropped"));
+    s.gate.LogDecision(consent, d);
 }
 
 CollectionConsent Attribution::collectionConsent() {
     State& s = S();
     std::lock_guard lock(s.mutex);
-    return s.consent;
+    return s.gate.consent();
 }
 
 std::vector<AdRevenueRecord> Attribution::Records() {
@@ -116,16 +81,14 @@ std::vector<AdRevenueRecord> Attribution::Records() {
 std::size_t Attribution::waitingCount() {
     State& s = S();
     std::lock_guard lock(s.mutex);
-    return s.waiting.size();
+    return s.gate.waitingCount();
 }
 
 void Attribution::Reset() {
     State& s = S();
     std::lock_guard lock(s.mutex);
     s.records.clear();
-    s.waiting.clear();
-    s.consent = CollectionConsent::Pending;
-    s.overflowWarned = false;
+    s.gate.Reset();
     s.started = false;
 }
 
