@@ -1,15 +1,12 @@
 // The delivery queue at scale in the headless store: an instant delivery with 1,000 orders waiting,
 // and the start-up catch-up of 300 orders that fell due while the game was closed.
-#include "engine/Harness.h"
+#include "bench/BenchStore.h"
 #include "engine/JsonRecord.h"
-#include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/WallClock.h"
-#include "game/services/SplashScene.h"
 #include "game/world/DataInGame.h"
 #include "game/world/DeliveryTime.h"
 #include "game/world/GameController.h"
-#include "scenes/Scenes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,42 +14,13 @@
 
 namespace {
 
+using bench::BenchStore;
 using engine::PlayerPrefs;
 using Tovanix::DataInGame;
 using Tovanix::DeliveryTime;
 using Tovanix::GameController;
 using Tovanix::GoodsType;
 using Tovanix::ItemsPurchased;
-
-// The store on a fixed local date, quiet, with the tutorial done.
-class BenchStore {
-public:
-    explicit BenchStore(float frameStep = 1.0f / 60.0f) {
-        scenes::RegisterAll();
-        engine::Log::SetStderrEnabled(false);
-        clock_ = std::make_shared<engine::FixedClock>(*engine::DateTime::FromCivil(2024, 6, 15, 10, 0), 0);
-        engine::WallClock::SetSource(clock_);
-        engine::Harness::Options options;
-        options.frameStep = frameStep;
-        h_ = std::make_unique<engine::Harness>(options);
-        PlayerPrefs::SetInt("Tutorials", 1);
-        PlayerPrefs::SetInt("SaveNumberTut", 0);
-    }
-    ~BenchStore() {
-        h_.reset();
-        engine::WallClock::SetSource(nullptr);
-        engine::Log::SetStderrEnabled(true);
-    }
-    engine::Harness& h() { return *h_; }
-    void Load() {
-        h_->Load(SplashScene::kGameScene);
-        h_->Frames(1);
-    }
-
-private:
-    std::shared_ptr<engine::FixedClock> clock_;
-    std::unique_ptr<engine::Harness> h_;
-};
 
 ItemsPurchased Orders(int n, float seconds) {
     ItemsPurchased q;

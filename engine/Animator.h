@@ -11,8 +11,9 @@
 //
 // Animators advance after every script's Update and before LateUpdate, on scaled time, so a
 // Play or CrossFade made in Update shows in the same frame. Nothing moves at time scale 0 or
-// while the component is disabled. No skeletons, and the renderer does not read animator state
-// yet: states and their times move nothing on screen by themselves.
+// while the component is disabled. On a model's root (Model::Instantiate) a ModelInstance reads
+// the state, its time and the fade's weight just before a frame is drawn and poses the joints
+// from the clips of the same names; headless, nothing samples and the joints keep their rest.
 #include "engine/AnimatorController.h"
 #include "engine/Component.h"
 

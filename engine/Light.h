@@ -33,7 +33,7 @@ private:
 };
 
 enum class AmbientMode {
-    Flat, // ambientLight everywhere
+    Flat, // ambientLight everywhere, a little brighter on faces turned up than down
     Sky,  // from the sky gradient: upward faces get the zenith, downward ones the ground
 };
 

@@ -3,6 +3,7 @@
 // them as plain state so game code and tests behave the same with or without a window.
 #include "engine/Bounds.h"
 #include "engine/Component.h"
+#include "engine/TriangleMesh.h"
 
 #include <string>
 
@@ -14,6 +15,11 @@ struct Material {
     bool emission = false;
     glm::vec4 emissionColor{0.0f};
     bool transparent = false;
+    // > 0: the texture repeats every this many metres across each face, laid from the face's
+    // centre (floors, walls, counters); 0: each face shows it once.
+    float textureTile = 0.0f;
+    // A soft dark blob on the surface right under it (figures, boxes, fixtures).
+    bool castShadow = false;
 };
 
 enum class PrimitiveMesh { Cube, Plane, Quad, Cylinder, Sphere, Capsule, Cone };
@@ -43,8 +49,11 @@ class MeshRenderer : public Renderer {
     PrimitiveMesh mesh = PrimitiveMesh::Cube;
     Vector3 size{1.0f}; // the mesh's extent before the transform's scale
     Vector3 center{0.0f};
+    // When set, drawn instead of the primitive, as it is in the object's space: `mesh`, `size`
+    // and `center` are not used then.
+    TriangleMeshPtr customMesh;
 
-    Bounds localBounds() const override { return Bounds(center, size); }
+    Bounds localBounds() const override { return customMesh ? customMesh->bounds() : Bounds(center, size); }
 };
 
 } // namespace engine

@@ -46,6 +46,9 @@
 #include "game/world/MusicController.h"
 #include "game/world/PoolingObj.h"
 #include "game/world/Sky.h"
+#include "game/world/StoreSign.h"
+#include "scenes/CheckoutBuilder.h"
+#include "scenes/CustomerTemplates.h"
 #include "scenes/FixtureTemplates.h"
 #include "scenes/PlayerBuilder.h"
 #include "scenes/SceneKit.h"
@@ -102,6 +105,7 @@ void RegisterNames() {
 
 struct World {
     GameObject* board = nullptr;
+    std::vector<MeshRenderer*> city; // fronts whose windows light up at night
     GameObject* shop = nullptr;
     CheckOut* checkOut = nullptr;
     std::vector<GameObject*> walls;
@@ -127,7 +131,8 @@ void BuildStore(World& w) {
     const float farX = kFirstSideX + kStageWidth * float(kWallSets - 1);
     const Vector3 floorSize(farX - kFrontX, 0.2f, kBackZ - kFrontZ);
     const Vector3 floorCentre((farX + kFrontX) * 0.5f, kFloorTop - 0.1f, (kBackZ + kFrontZ) * 0.5f);
-    MeshRenderer* floor = Mesh("Floor", PrimitiveMesh::Cube, floorCentre, floorSize, Hex(0xA8835F), s);
+    MeshRenderer* floor =
+        kit::Textured(Mesh("Floor", PrimitiveMesh::Cube, floorCentre, floorSize, Hex(0xE4DDD2), s), "Tex_Tiles", 2.0f);
     floor->gameObject()->SetTag("Ground");
     floor->gameObject()->SetLayer(Layers::NameToLayer("Ground"));
     floor->gameObject()->AddComponent<BoxCollider>()->SetSize(floorSize);
@@ -145,28 +150,42 @@ void BuildStore(World& w) {
 
     const Vector4 wallColour = Hex(0xBFE3D0), frontColour = Hex(0xF2D7B6);
     const float y = kFloorTop + kWallHeight * 0.5f;
-    Block("BackWall", {(farX + kFrontX) * 0.5f, y, kBackZ + 0.15f}, {farX - kFrontX + 0.3f, kWallHeight, 0.3f},
-          wallColour, s);
-    Block("SouthWall", {(farX + kFrontX) * 0.5f, y, kFrontZ - 0.15f}, {farX - kFrontX + 0.3f, kWallHeight, 0.3f},
-          wallColour, s);
+    // Walls wear the trim over their full height: skirting at the floor, panels to the rail.
+    auto wall = [&](const std::string& name, Vector3 centre, Vector3 size, Vector4 colour, Transform* parent) {
+        GameObject* go = Block(name, centre, size, colour, parent);
+        kit::Textured(go->GetComponent<MeshRenderer>(), "Tex_WallTrim", kWallHeight);
+        return go;
+    };
+    wall("BackWall", {(farX + kFrontX) * 0.5f, y, kBackZ + 0.15f}, {farX - kFrontX + 0.3f, kWallHeight, 0.3f},
+         wallColour, s);
+    wall("SouthWall", {(farX + kFrontX) * 0.5f, y, kFrontZ - 0.15f}, {farX - kFrontX + 0.3f, kWallHeight, 0.3f},
+         wallColour, s);
     // The front wall leaves the door open at z 0.5 to 3.
-    Block("FrontWallSouth", {kFrontX - 0.15f, y, (kFrontZ + 0.5f) * 0.5f}, {0.3f, kWallHeight, 0.5f - kFrontZ},
-          frontColour, s);
-    Block("FrontWallNorth", {kFrontX - 0.15f, y, (3.0f + kBackZ) * 0.5f}, {0.3f, kWallHeight, kBackZ - 3.0f},
-          frontColour, s);
+    wall("FrontWallSouth", {kFrontX - 0.15f, y, (kFrontZ + 0.5f) * 0.5f}, {0.3f, kWallHeight, 0.5f - kFrontZ},
+         frontColour, s);
+    wall("FrontWallNorth", {kFrontX - 0.15f, y, (3.0f + kBackZ) * 0.5f}, {0.3f, kWallHeight, kBackZ - 3.0f},
+         frontColour, s);
     Mesh("Lintel", PrimitiveMesh::Cube, {kFrontX - 0.15f, kFloorTop + 3.0f, 1.75f}, {0.3f, 1.2f, 2.5f}, frontColour, s);
-    Mesh("DoorMat", PrimitiveMesh::Cube, {kFrontX + 0.6f, kFloorTop + 0.005f, 1.75f}, {1.0f, 0.01f, 2.4f},
+    // The door frame, so the opening reads as a door.
+    for (float z : {0.5f, 3.0f})
+        Mesh("DoorFrame", PrimitiveMesh::Cube, {kFrontX - 0.15f, kFloorTop + 1.2f, z}, {0.36f, 2.4f, 0.1f}, Hex(0x6B4F3A), s);
+    Mesh("DoorHead", PrimitiveMesh::Cube, {kFrontX - 0.15f, kFloorTop + 2.42f, 1.75f}, {0.36f, 0.08f, 2.6f},
+         Hex(0x6B4F3A), s);
+    // The mat lies on the floor with a thickness of its own: no face of it shares the floor's plane.
+    Mesh("DoorMat", PrimitiveMesh::Cube, {kFrontX + 0.6f, kFloorTop + 0.012f, 1.75f}, {1.0f, 0.02f, 2.2f},
          Hex(0x6F4E37), s);
 
-    Mesh("Ceiling", PrimitiveMesh::Cube, {(farX + kFrontX) * 0.5f, kFloorTop + kWallHeight + 0.05f, (kBackZ + kFrontZ) * 0.5f},
-         {farX - kFrontX + 0.3f, 0.1f, kBackZ - kFrontZ + 0.3f}, Hex(0xF4F1EA), s);
+    kit::Textured(Mesh("Ceiling", PrimitiveMesh::Cube,
+                       {(farX + kFrontX) * 0.5f, kFloorTop + kWallHeight + 0.05f, (kBackZ + kFrontZ) * 0.5f},
+                       {farX - kFrontX + 0.3f, 0.1f, kBackZ - kFrontZ + 0.3f}, Hex(0xF4F1EA), s),
+                  "Tex_Ceiling", 1.2f);
 
     // One side wall per expansion stage; the controller shows the current one.
     for (int i = 0; i < kWallSets; ++i) {
         GameObject* set = GameObject::Create("WallSet" + std::to_string(i), s);
         float x = kFirstSideX + kStageWidth * float(i);
-        Block("SideWall", {x + 0.15f, y, (kBackZ + kFrontZ) * 0.5f}, {0.3f, kWallHeight, kBackZ - kFrontZ}, wallColour,
-              set->transform());
+        wall("SideWall", {x + 0.15f, y, (kBackZ + kFrontZ) * 0.5f}, {0.3f, kWallHeight, kBackZ - kFrontZ}, wallColour,
+             set->transform());
         w.walls.push_back(set);
     }
 
@@ -174,8 +193,25 @@ void BuildStore(World& w) {
     w.board = GameObject::Create("Board", s);
     w.board->SetTag("Board");
     w.board->transform()->SetPosition({kFrontX - 0.6f, kFloorTop, -0.3f});
-    Mesh("Post", PrimitiveMesh::Cylinder, {0.0f, 0.6f, 0.0f}, {0.08f, 1.2f, 0.08f}, Hex(0x4A4A4A), w.board->transform());
-    Mesh("Sign", PrimitiveMesh::Cube, {0.0f, 1.35f, 0.0f}, {0.06f, 0.5f, 0.9f}, Hex(0xE8553D), w.board->transform());
+    // The post ends inside the board and is thinner than it, so it never shows through a face.
+    Mesh("Post", PrimitiveMesh::Cylinder, {0.0f, 0.6f, 0.0f}, {0.06f, 1.2f, 0.06f}, Hex(0x4A4A4A), w.board->transform())
+        ->material.castShadow = true;
+    Mesh("Foot", PrimitiveMesh::Cylinder, {0.0f, 0.02f, 0.0f}, {0.4f, 0.04f, 0.4f}, Hex(0x4A4A4A), w.board->transform());
+    MeshRenderer* signBoard =
+        Mesh("Sign", PrimitiveMesh::Cube, {0.0f, 1.35f, 0.0f}, {0.1f, 0.5f, 0.9f}, Hex(0xE8553D), w.board->transform());
+    Mesh("Frame", PrimitiveMesh::Cube, {0.0f, 1.35f, 0.0f}, {0.09f, 0.56f, 0.96f}, Hex(0xF4F1EA), w.board->transform());
+    auto* sign = w.board->AddComponent<StoreSign>();
+    sign->board = signBoard;
+    // The word on both faces, so it reads the same from the street and from the door.
+    for (float side : {-1.0f, 1.0f}) {
+        GameObject* face = kit::WorldCanvas("Face", {0.052f * side, 1.35f, 0.0f}, {86, 44}, w.board->transform());
+        face->transform()->SetLocalEulerAngles({0.0f, side > 0 ? -90.0f : 90.0f, 0.0f});
+        Text* word = Label("Word", face->transform(), std::string(StoreSign::kClosed), 15, TextAnchor::MiddleCenter);
+        word->SetBold(true);
+        word->SetWrap(false);
+        word->rectTransform()->Stretch();
+        sign->faces.emplace_back(word);
+    }
     auto* signCol = w.board->AddComponent<BoxCollider>();
     signCol->SetSize({0.3f, 1.7f, 1.0f});
     signCol->SetCenter({0.0f, 0.85f, 0.0f});
@@ -185,6 +221,7 @@ void BuildStore(World& w) {
     counter->transform()->SetPosition({-1.0f, kFloorTop, -2.3f});
     GameObject* desk = Block("Desk", {0.0f, 0.5f, 0.0f}, {2.4f, 1.0f, 0.8f}, Hex(0x8C5E3C), counter->transform());
     desk->SetTag("PaymentDesk");
+    kit::Textured(desk->GetComponent<MeshRenderer>(), "Tex_Wood", 1.0f)->material.castShadow = true;
     Mesh("Top", PrimitiveMesh::Cube, {0.0f, 1.02f, 0.0f}, {2.5f, 0.05f, 0.9f}, Hex(0x2F3B45), counter->transform());
     w.checkOut = counter->AddComponent<CheckOut>();
     w.checkOut->outlinableTable.emplace_back(desk->GetComponent<MeshRenderer>());
@@ -198,8 +235,18 @@ void BuildStore(World& w) {
     w.shop = GameObject::Create("Shop", s);
     w.shop->SetTag("Shop");
     w.shop->transform()->SetPosition({-3.3f, kFloorTop, 5.5f});
-    Block("Stand", {0.0f, 0.55f, 0.0f}, {0.6f, 1.1f, 0.5f}, Hex(0x3A4A5A), w.shop->transform());
-    Mesh("Screen", PrimitiveMesh::Cube, {0.1f, 1.35f, 0.0f}, {0.06f, 0.5f, 0.7f}, Hex(0x3FA7D6), w.shop->transform());
+    Block("Stand", {0.0f, 0.55f, 0.0f}, {0.6f, 1.1f, 0.5f}, Hex(0x3A4A5A), w.shop->transform())
+        ->GetComponent<MeshRenderer>()
+        ->material.castShadow = true;
+    MeshRenderer* screen =
+        Mesh("Screen", PrimitiveMesh::Cube, {0.1f, 1.35f, 0.0f}, {0.06f, 0.5f, 0.7f}, Hex(0x1E2A38), w.shop->transform());
+    screen->material.emission = true;
+    screen->material.emissionColor = Hex(0x10324A);
+    GameObject* screenText = kit::WorldCanvas("ScreenText", {0.135f, 1.35f, 0.0f}, {64, 44}, w.shop->transform());
+    screenText->transform()->SetLocalEulerAngles({0.0f, -90.0f, 0.0f});
+    Text* shopWord = Label("Word", screenText->transform(), "<b>SHOP</b>\n<size=9>orders</size>", 16,
+                           TextAnchor::MiddleCenter, Hex(0x7FD8FF));
+    shopWord->rectTransform()->Stretch();
     auto* shopCol = w.shop->AddComponent<BoxCollider>();
     shopCol->SetSize({0.7f, 1.7f, 0.8f});
     shopCol->SetCenter({0.0f, 0.85f, 0.0f});
@@ -214,13 +261,84 @@ void BuildStore(World& w) {
     GameObject* can = Block("TrashCan", {-3.3f, kFloorTop + 0.5f, -3.3f}, {0.6f, 1.0f, 0.6f}, Hex(0x59C36A), s,
                             PrimitiveMesh::Cylinder);
     can->SetTag("TrashCan");
+    can->GetComponent<MeshRenderer>()->material.castShadow = true;
     can->GetComponent<BoxCollider>()->SetIsTrigger(false);
 
     // Lamps on the ceiling.
     for (int i = 0; i < 3; ++i) {
         GameObject* lamp = GameObject::Create("Lamp" + std::to_string(i), s);
         lamp->transform()->SetPosition({float(i) * 6.0f, kFloorTop + kWallHeight - 0.2f, 2.0f});
-        Mesh("Bulb", PrimitiveMesh::Sphere, {0, 0, 0}, {0.25f, 0.25f, 0.25f}, Hex(0xFFF3C4), lamp->transform());
+        Mesh("Shade", PrimitiveMesh::Cone, {0, 0.12f, 0}, {0.6f, 0.25f, 0.6f}, Hex(0x37474F), lamp->transform());
+        MeshRenderer* bulb =
+            Mesh("Bulb", PrimitiveMesh::Sphere, {0, 0, 0}, {0.25f, 0.25f, 0.25f}, Hex(0xFFF3C4), lamp->transform());
+        bulb->material.emission = true;
+        bulb->material.emissionColor = Hex(0xFFE9A0);
+    }
+}
+
+// Ground to the horizon and the town around the block, so no view ends in the void. Seen only
+// from afar: no colliders but the ground's, which keeps whatever leaves the pavement on it.
+void BuildSurroundings(World& w) {
+    GameObject* town = GameObject::Create("Surroundings");
+    Transform* t = town->transform();
+    constexpr float kGroundTop = kStreetTop - 0.03f;
+    const Vector3 groundSize(700.0f, 0.2f, 700.0f);
+    MeshRenderer* grass = kit::Textured(Mesh("Ground", PrimitiveMesh::Plane, {0.0f, kGroundTop, 0.0f},
+                                             {groundSize.x, 0.0f, groundSize.z}, Hex(0x7DAF5E), t),
+                                        "Tex_Grass", 3.0f);
+    auto* groundCol = grass->gameObject()->AddComponent<BoxCollider>();
+    groundCol->SetSize(groundSize);
+    groundCol->SetCenter({0.0f, -groundSize.y * 0.5f, 0.0f});
+    // A road across the far side of the street and one behind the block.
+    Mesh("Road", PrimitiveMesh::Cube, {-31.0f, kGroundTop + 0.01f, 0.0f}, {12.0f, 0.02f, 700.0f}, Hex(0x4A4D52), t);
+    Mesh("RoadBack", PrimitiveMesh::Cube, {48.0f, kGroundTop + 0.01f, 0.0f}, {12.0f, 0.02f, 700.0f}, Hex(0x4A4D52), t);
+    for (int i = -30; i <= 30; ++i) {
+        Mesh("Line", PrimitiveMesh::Cube, {-31.0f, kGroundTop + 0.025f, float(i) * 10.0f}, {0.25f, 0.01f, 4.0f},
+             Hex(0xE8E4D8), t);
+    }
+
+    // Blocks of the town, taller further out; their fronts light up at night.
+    struct Building {
+        Vector3 at;
+        Vector3 size;
+        unsigned colour;
+    };
+    std::vector<Building> blocks;
+    const unsigned colours[] = {0xC9B79C, 0xB8C4CC, 0xD7A98C, 0xA9B3A0, 0xD9CFC1, 0x9FA9B8};
+    int n = 0;
+    auto row = [&](Vector3 from, Vector3 step, int count, float height) {
+        for (int i = 0; i < count; ++i, ++n) {
+            const float h = height + 6.0f * kit::Noise(n, 1, 77) * 2.0f;
+            const float wide = 9.0f + 5.0f * kit::Noise(n, 2, 77);
+            blocks.push_back({from + step * float(i), {wide, h, wide}, colours[std::size_t(n) % 6]});
+        }
+    };
+    row({-46.0f, 0.0f, -70.0f}, {0.0f, 0.0f, 15.0f}, 10, 14.0f); // across the road
+    row({-64.0f, 0.0f, -62.0f}, {0.0f, 0.0f, 18.0f}, 8, 24.0f);  // behind those
+    row({64.0f, 0.0f, -70.0f}, {0.0f, 0.0f, 15.0f}, 10, 16.0f);  // behind the store
+    row({-30.0f, 0.0f, 62.0f}, {15.0f, 0.0f, 0.0f}, 7, 12.0f);   // north
+    row({-30.0f, 0.0f, -52.0f}, {15.0f, 0.0f, 0.0f}, 7, 12.0f);  // south
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const Building& b = blocks[i];
+        MeshRenderer* r = Mesh("Block" + std::to_string(i), PrimitiveMesh::Cube,
+                               {b.at.x, kGroundTop + b.size.y * 0.5f, b.at.z}, b.size, Hex(b.colour), t);
+        kit::Textured(r, "Tex_Facade", 6.0f);
+        w.city.push_back(r);
+        Mesh("Roof", PrimitiveMesh::Cube, {0.0f, b.size.y * 0.5f + 0.15f, 0.0f}, {b.size.x + 0.4f, 0.3f, b.size.z + 0.4f},
+             Hex(0x5E6066), r->transform());
+    }
+    // Trees along the store's sides and back.
+    for (int i = 0; i < 10; ++i) {
+        const float x = -2.0f + float(i) * 4.2f;
+        for (float z : {-7.5f, 11.5f}) {
+            GameObject* tree = GameObject::Create("Tree", t);
+            tree->transform()->SetPosition({x, kGroundTop, z});
+            Mesh("Trunk", PrimitiveMesh::Cylinder, {0, 0.9f, 0}, {0.25f, 1.8f, 0.25f}, Hex(0x6F4E37), tree->transform())
+                ->material.castShadow = true;
+            Mesh("Crown", PrimitiveMesh::Sphere, {0, 2.5f, 0}, {2.0f, 2.0f, 2.0f}, Hex(i % 2 ? 0x59A14F : 0x4E9447),
+                 tree->transform())
+                ->material.castShadow = true;
+        }
     }
 }
 
@@ -228,34 +346,44 @@ void BuildStreet(World& w) {
     GameObject* street = GameObject::Create("Street");
     Transform* s = street->transform();
     const Vector3 size(20.0f, 0.2f, 70.0f);
-    GameObject* ground = Mesh("Pavement", PrimitiveMesh::Cube, {-14.0f, kStreetTop - 0.1f, 5.0f}, size, Hex(0xA7A9AC), s)
+    GameObject* ground = kit::Textured(Mesh("Pavement", PrimitiveMesh::Cube, {-14.0f, kStreetTop - 0.1f, 5.0f}, size,
+                                            Hex(0xB4B6B8), s),
+                                       "Tex_Paving", 2.0f)
                              ->gameObject();
     ground->AddComponent<BoxCollider>()->SetSize(size);
     NavMeshSource::AddTo(ground, NavMeshSourceKind::Walkable, size);
     // The door step joins street and floor for walkers.
-    GameObject* step = Mesh("Step", PrimitiveMesh::Cube, {-4.6f, kFloorTop - 0.1f, 1.75f}, {1.4f, 0.2f, 2.5f},
-                            Hex(0x8E9196), s)->gameObject();
-    step->AddComponent<BoxCollider>()->SetSize({1.4f, 0.2f, 2.5f});
-    NavMeshSource::AddTo(step, NavMeshSourceKind::Walkable, {1.4f, 0.2f, 2.5f});
+    // It stops at the wall's outer face: inside, the floor is the only surface.
+    const Vector3 stepSize(1.3f, 0.2f, 2.5f);
+    GameObject* step = Mesh("Step", PrimitiveMesh::Cube, {kFrontX - 0.3f - stepSize.x * 0.5f, kFloorTop - 0.1f, 1.75f},
+                            stepSize, Hex(0x8E9196), s)->gameObject();
+    step->AddComponent<BoxCollider>()->SetSize(stepSize);
+    NavMeshSource::AddTo(step, NavMeshSourceKind::Walkable, stepSize);
 
     // The delivery area and the ad area, painted on the pavement.
-    Mesh("DeliveryArea", PrimitiveMesh::Cube, {-9.0f, kStreetTop + 0.005f, 0.0f}, {2.2f, 0.01f, 4.2f}, Hex(0xF2B134),
+    Mesh("DeliveryArea", PrimitiveMesh::Cube, {-9.0f, kStreetTop + 0.008f, 0.0f}, {2.2f, 0.016f, 4.2f}, Hex(0xF2B134),
          s);
-    Mesh("AdArea", PrimitiveMesh::Cube, {-8.3f, kStreetTop + 0.005f, -4.5f}, {1.2f, 0.01f, 3.2f}, Hex(0xAF7AC5), s);
+    Mesh("AdArea", PrimitiveMesh::Cube, {-8.3f, kStreetTop + 0.008f, -4.5f}, {1.2f, 0.016f, 3.2f}, Hex(0xAF7AC5), s);
 
     // Houses across the road and trees; hidden while the player is inside.
     for (int i = 0; i < 6; ++i) {
         float z = -22.0f + float(i) * 11.0f;
         GameObject* house = Block("House" + std::to_string(i), {-22.0f, 2.5f, z}, {4.0f, 5.4f, 8.0f},
                                   Hex(i % 2 ? 0xD7A98C : 0xC9B79C), s);
+        w.city.push_back(kit::Textured(house->GetComponent<MeshRenderer>(), "Tex_Facade", 2.7f));
+        Mesh("Roof", PrimitiveMesh::Cube, {0.0f, 2.8f, 0.0f}, {4.3f, 0.25f, 8.3f}, Hex(0x7A5C4E), house->transform());
         w.houses.push_back(house);
         w.outdoor.push_back(house);
         GameObject* tree = GameObject::Create("Tree" + std::to_string(i), s);
         tree->transform()->SetPosition({-19.0f, kStreetTop, z + 5.0f});
-        Mesh("Trunk", PrimitiveMesh::Cylinder, {0, 0.9f, 0}, {0.25f, 1.8f, 0.25f}, Hex(0x6F4E37), tree->transform());
-        Mesh("Crown", PrimitiveMesh::Sphere, {0, 2.4f, 0}, {1.8f, 1.8f, 1.8f}, Hex(0x59A14F), tree->transform());
+        Mesh("Trunk", PrimitiveMesh::Cylinder, {0, 0.9f, 0}, {0.25f, 1.8f, 0.25f}, Hex(0x6F4E37), tree->transform())
+            ->material.castShadow = true;
+        Mesh("Crown", PrimitiveMesh::Sphere, {0, 2.4f, 0}, {1.8f, 1.8f, 1.8f}, Hex(0x59A14F), tree->transform())
+            ->material.castShadow = true;
         w.outdoor.push_back(tree);
     }
+
+    BuildSurroundings(w);
 
     // Where walkers appear: both ends of the street.
     for (Vector3 p : {Vector3(-12.0f, kStreetTop, 30.0f), Vector3(-15.0f, kStreetTop, 30.0f),
@@ -326,14 +454,7 @@ PoolingObj* BuildPool(const DataPriceGoods& catalogue) {
     BuildFixtureTemplates(*pool, catalogue);
     BuildExtraTemplates(*pool);
 
-    // Customer bodies until the customers themselves arrive: a capsule that walks past.
-    for (int i = 0; i < 3; ++i) {
-        GameObject* body = GameObject::CreateTemplate("Customer" + std::to_string(i));
-        Mesh("Body", PrimitiveMesh::Capsule, {0.0f, 0.9f, 0.0f}, {0.5f, 1.8f, 0.5f},
-             Hex(i == 0 ? 0x3FA7D6 : i == 1 ? 0xF08A5D : 0x4ECDC4), body->transform());
-        body->AddComponent<NPC>();
-        pool->listNPC.emplace_back(body);
-    }
+    BuildCustomerTemplates(*pool);
     // Garbage piles.
     for (int i = 0; i < 2; ++i) {
         GameObject* pile = GameObject::CreateTemplate("Garbage" + std::to_string(i));
@@ -377,24 +498,39 @@ UIInGame* BuildHud(const StoreTexts& texts, InforNewDay& day) {
     auto* hud = canvas->AddComponent<UIInGame>();
     hud->canvasGroup = canvas->AddComponent<CanvasGroup>();
 
-    // Top bar: money, energy, level and the clock.
+    // Top bar: money, energy, level and the clock, each with its icon.
     Image* bar = Panel("TopBar", root, Vector4(0.08f, 0.10f, 0.15f, 0.80f));
     kit::Place(bar->gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 90});
     Transform* b = bar->transform();
+    auto icon = [&](const std::string& name, const std::string& sprite, float x, float size, Transform* parent,
+                    Vector2 anchor = {0, 0.5f}) {
+        auto* img = Ui::Create<Image>(name, parent);
+        img->SetSprite(sprite);
+        img->SetPreserveAspect(true);
+        img->SetRaycastTarget(false);
+        kit::Place(img->gameObject(), anchor, anchor, {0.5f, 0.5f}, {x, 0}, {size, size});
+        return img;
+    };
+    icon("MoneyIcon", "Kit_Coin", 54, 62, b);
     hud->txtMoneyCurrent = Label("Money", b, "$0", 38, TextAnchor::MiddleLeft, Hex(0xFFE08A));
-    kit::Place(hud->txtMoneyCurrent->gameObject(), {0, 0}, {0, 1}, {0, 0.5f}, {30, 0}, {300, 0});
+    kit::Place(hud->txtMoneyCurrent->gameObject(), {0, 0}, {0, 1}, {0, 0.5f}, {96, 0}, {250, 0});
+    icon("EnergyIcon", "Kit_Bolt", 384, 62, b);
     hud->txtEnergyCurrent = Label("Energy", b, "0", 34, TextAnchor::MiddleLeft, Hex(0x7CF29A));
-    kit::Place(hud->txtEnergyCurrent->gameObject(), {0, 0}, {0, 1}, {0, 0.5f}, {350, 0}, {200, 0});
-    hud->txtLvCurrent = Label("Level", b, "store lv1", 30, TextAnchor::MiddleLeft);
-    kit::Place(hud->txtLvCurrent->gameObject(), {0, 0}, {0, 1}, {0, 0.5f}, {580, 0}, {220, 0});
-    Image* expBack = Panel("ExpBar", b, Vector4(1, 1, 1, 0.15f));
-    kit::Place(expBack->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {800, 0}, {260, 18});
-    hud->imgFillTotalExp = Panel("Fill", expBack->transform(), Hex(0x7CF29A));
-    hud->imgFillTotalExp->rectTransform()->Stretch();
-    hud->imgFillTotalExp->SetFillMethod(Image::FillMethod::Horizontal);
+    kit::Place(hud->txtEnergyCurrent->gameObject(), {0, 0}, {0, 1}, {0, 0.5f}, {426, 0}, {150, 0});
+    // The level: a star in a ring that fills with the experience towards the next level.
+    Image* ringBack = icon("ExpBar", "Kit_Ring", 640, 76, b);
+    ringBack->SetColor(Vector4(1, 1, 1, 0.18f));
+    hud->imgFillTotalExp = icon("Fill", "Kit_Ring", 0, 76, ringBack->transform(), {0.5f, 0.5f});
+    hud->imgFillTotalExp->SetColor(Hex(0x7CF29A));
+    hud->imgFillTotalExp->SetFillMethod(Image::FillMethod::Radial360);
+    hud->imgFillTotalExp->SetFillOrigin(2);
     hud->imgFillTotalExp->SetFillAmount(0.0f);
+    icon("LevelIcon", "Kit_Star", 0, 44, ringBack->transform(), {0.5f, 0.5f});
+    hud->txtLvCurrent = Label("Level", b, "store lv1", 30, TextAnchor::MiddleLeft);
+    kit::Place(hud->txtLvCurrent->gameObject(), {0, 0}, {0, 1}, {0, 0.5f}, {690, 0}, {220, 0});
     day.txtNewDay = Label("Day", b, "Day 1", 32, TextAnchor::MiddleRight);
-    kit::Place(day.txtNewDay->gameObject(), {1, 0}, {1, 1}, {1, 0.5f}, {-220, 0}, {200, 0});
+    kit::Place(day.txtNewDay->gameObject(), {1, 0}, {1, 1}, {1, 0.5f}, {-300, 0}, {160, 0});
+    icon("ClockIcon", "Kit_Clock", -246, 56, b, {1, 0.5f});
     day.txtTimeCurrent = Label("Clock", b, "06:00", 36, TextAnchor::MiddleRight, Hex(0xFFE9A8));
     kit::Place(day.txtTimeCurrent->gameObject(), {1, 0}, {1, 1}, {1, 0.5f}, {-30, 0}, {180, 0});
     hud->listTotalExp = {20, 45, 80, 130, 200, 290, 400, 540, 700, 900, 1150, 1450, 1800, 2200, 2700};
@@ -491,6 +627,7 @@ void BuildAudio() {
 void Build(Scene& scene) {
     GameController::ApplyStartOrder(scene);
     RegisterNames();
+    kit::RegisterSprites();
     BuildLight();
 
     StoreTexts texts = StoreTexts::Load(StoreTexts::DefaultPath());
@@ -516,6 +653,11 @@ void Build(Scene& scene) {
     World world;
     BuildStore(world);
     BuildStreet(world);
+    for (MeshRenderer* front : world.city) {
+        // Lit windows after dusk: the sky switches the glow, the facade's alpha keeps it to the windows.
+        front->material.emissionColor = Hex(0xFFD58A);
+        sky->materialCity.emplace_back(front);
+    }
     gc->board = world.board;
     gc->shop = world.shop;
     gc->camShop = world.camShop;
@@ -543,7 +685,7 @@ void Build(Scene& scene) {
     if (Camera* cam = Camera::main()) gc->camMain = cam;
     (void)player;
 
-    BuildHud(texts, *day);
+    BuildCheckout(*world.checkOut, *BuildHud(texts, *day));
 }
 
 } // namespace

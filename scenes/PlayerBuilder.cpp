@@ -193,18 +193,27 @@ void BuildHudControls(Transform* hudCanvas, UIInGame& hud) {
     Image* stickArea = Catcher("Joystick", c);
     Place(stickArea->gameObject(), {0, 0}, {0, 0}, {0, 0}, {0, 0}, {760, 620});
     auto* stick = stickArea->gameObject()->AddComponent<FloatingJoystick>();
-    Image* background = Panel("Background", stickArea->transform(), Vector4(1, 1, 1, 0.25f));
+    // Round, dark under light: it reads on a bright floor as on a dark one.
+    Image* background = Panel("Background", stickArea->transform(), Vector4(0.08f, 0.10f, 0.15f, 0.35f));
+    background->SetSprite("Kit_Knob");
     Place(background->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-60, -60}, {280, 280});
-    Image* knob = Panel("Handle", background->transform(), Vector4(1, 1, 1, 0.6f));
+    Image* knob = Panel("Handle", background->transform(), Vector4(1, 1, 1, 0.75f));
+    knob->SetSprite("Kit_Knob");
     Place(knob->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {120, 120});
     knob->SetRaycastTarget(false);
     stick->background = background->rectTransform();
     stick->handle = knob->rectTransform();
 
     // The crosshair and the long-press fill around it.
-    Image* cross = Panel("Crosshair", c, Vector4(1, 1, 1, 0.8f));
-    Place(cross->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10});
+    // A light dot in a dark ring, seen on any background.
+    Image* cross = Panel("Crosshair", c, Vector4(0.05f, 0.06f, 0.08f, 0.7f));
+    cross->SetSprite("Kit_Knob");
+    Place(cross->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {18, 18});
     cross->SetRaycastTarget(false);
+    Image* dot = Panel("Dot", cross->transform(), Vector4(1, 1, 1, 0.95f));
+    dot->SetSprite("Kit_Knob");
+    Place(dot->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10});
+    dot->SetRaycastTarget(false);
     if (!hud.imgLoadingChangePosShelves) {
         Image* fill = Panel("ImgLoadingChangePosShelves", c, Hex(0x7CF29A, 0.85f));
         Place(fill->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {120, 120});
@@ -248,11 +257,11 @@ void BuildHudControls(Transform* hudCanvas, UIInGame& hud) {
 
     // The catalogue and settings stay outside the controls: they are hidden on their own.
     if (!hud.btnShop) {
-        hud.btnShop = kit::LabelButton("BtnShop", hudCanvas, "Shop", blue, {170, 80}, 28);
+        hud.btnShop = kit::LabelButton("BtnShop", hudCanvas, "Shop", blue, {170, 80}, 28, "Kit_Pill");
         Place(hud.btnShop->gameObject(), {1, 1}, {1, 1}, {1, 1}, {-220, -110}, {170, 80});
     }
     if (!hud.btnSetting) {
-        hud.btnSetting = kit::LabelButton("BtnSetting", hudCanvas, "Settings", Hex(0x6C7A89), {170, 80}, 26);
+        hud.btnSetting = kit::LabelButton("BtnSetting", hudCanvas, "Settings", Hex(0x6C7A89), {170, 80}, 26, "Kit_Pill");
         Place(hud.btnSetting->gameObject(), {1, 1}, {1, 1}, {1, 1}, {-30, -110}, {170, 80});
     }
     BuildCards(hudCanvas, hud);

@@ -1,7 +1,8 @@
 // A shop floor that uses everything the renderer draws: lit and textured primitives, an
 // outline, emission, glass, the sky at a chosen hour, price tags and a speech bubble on world
-// canvases, and a HUD with every widget. It is also the renderer's load test: at least 300
-// mesh renderers and 200 UI graphics.
+// canvases, a row of animated figures read from their model files, and a HUD with every widget.
+// It is also the renderer's load test: at least 300 mesh renderers and 200 UI graphics.
+#include "engine/Animator.h"
 #include "engine/Billboard.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -10,6 +11,7 @@
 #include "engine/Renderer.h"
 #include "engine/TextFormat.h"
 #include "engine/Time.h"
+#include "engine/model/Model.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Ui.h"
 #include "scenes/SceneKit.h"
@@ -172,6 +174,46 @@ struct DemoBob : Component {
     }
 };
 
+// Walks a figure through its animator's states, one every few seconds, and names the one playing
+// on its label. The wave's event makes the label light up.
+struct DemoStateCycle : Component, AnimationEventReceiver {
+    ENGINE_COMPONENT(DemoStateCycle)
+    std::string title;
+    Ref<Text> label;
+    int state = 0; // the first one played
+    float every = 3.0f;
+    float next = 0.0f, flash = 0.0f;
+
+    void Start() override {
+        next = Time::time() + every;
+        if (auto* a = GetComponent<Animator>(); a && a->controller() && !a->controller()->states.empty()) {
+            state %= int(a->controller()->states.size());
+            a->Play(a->controller()->states[std::size_t(state)].name);
+        }
+        Show();
+    }
+    void Update() override {
+        flash = std::max(0.0f, flash - Time::deltaTime());
+        if (label) label->SetColor(flash > 0.0f ? Hex(0xFFD166) : Hex(0x22303C));
+        auto* a = GetComponent<Animator>();
+        if (!a || !a->controller() || a->controller()->states.empty() || Time::time() < next) return;
+        next += every;
+        state = (state + 1) % int(a->controller()->states.size());
+        a->CrossFadeInFixedTime(a->controller()->states[std::size_t(state)].name, 0.3f);
+        Show();
+    }
+    void Show() {
+        auto* a = GetComponent<Animator>();
+        const std::string state = a ? a->GetCurrentStateName() : std::string();
+        if (label) label->SetText(Str("<b>", title, "</b>\n<size=14>", state, "</size>"));
+    }
+    bool OnAnimationEvent(std::string_view e) override {
+        if (e != "EventWave") return false;
+        flash = 0.6f;
+        return true;
+    }
+};
+
 // Puts the sun where the hour says and keeps the HUD's clock, bars and toast moving.
 struct DemoDirector : Component {
     ENGINE_COMPONENT(DemoDirector)
@@ -231,6 +273,46 @@ struct DemoDirector : Component {
         if (toast) toast->SetAlpha(Mathf::Clamp01(0.6f + 0.4f * std::sin(t * 1.5f)));
     }
 };
+
+// --- the figure gallery ------------------------------------------------------------------------
+
+// The figures from assets/models in a row on the floor in front of the showcase, turned to the
+// camera, each cycling its states under a name plate.
+void BuildGallery() {
+    struct Figure {
+        const char* title;
+        const char* file;
+        Vector3 size; // what a placeholder stands in for when the file is unusable
+        const char* variant;
+        float x, yaw;
+        int firstState;
+    };
+    const Figure figures[] = {
+        {"Person", "models/person.glb", {0.7f, 1.84f, 0.34f}, "", -3.5f, 180.0f, 1},
+        {"Capybara", "models/capybara.glb", {0.46f, 0.6f, 0.98f}, "", -1.95f, 132.0f, 3},
+        {"Chihuahua", "models/chihuahua.glb", {0.16f, 0.42f, 0.48f}, "", -0.15f, 138.0f, 0},
+    };
+    for (const Figure& f : figures) {
+        auto model = Model::Load(f.file, f.size);
+        GameObject* go = model->Instantiate(f.title, nullptr, f.variant);
+        go->transform()->SetPosition({f.x, 0.0f, -2.2f});
+        go->transform()->SetEulerAngles({0.0f, f.yaw, 0.0f});
+        auto* cycle = go->AddComponent<DemoStateCycle>();
+        cycle->title = f.title;
+        cycle->state = f.firstState;
+
+        float top = model->bounds().max().y;
+        GameObject* plate = WorldCanvas(std::string(f.title) + "Plate", {f.x, top + 0.3f, -2.2f}, {130, 46});
+        plate->AddComponent<Billboard>();
+        auto* bg = Ui::Create<Image>("Bg", plate->transform());
+        bg->SetSprite("RenderDemoPill");
+        bg->SetColor(Vector4(1, 1, 1, 0.9f));
+        bg->rectTransform()->Stretch();
+        Text* name = Label("Name", plate->transform(), f.title, 17, TextAnchor::MiddleCenter, Hex(0x22303C));
+        name->rectTransform()->Stretch();
+        cycle->label = name;
+    }
+}
 
 // --- UI helpers -------------------------------------------------------------------------------
 
@@ -385,6 +467,8 @@ void BuildWorld(DemoDirector& director) {
     Text* say =
         Label("Say", bubble->transform(), "Any <b>kittens</b> today?", 24, TextAnchor::MiddleCenter, Hex(0x22303C));
     say->rectTransform()->Stretch();
+
+    BuildGallery();
 
     // The checkout counter, with a crate stack beside it.
     Mesh("Counter", PrimitiveMesh::Cube, {-8.2f, 0.55f, -0.5f}, {3.0f, 1.1f, 1.2f}, Hex(0x2E4057));

@@ -13,6 +13,7 @@
 #include "game/world/Product_Pets_Furniture.h"
 #include "game/world/SlotsItems.h"
 #include "scenes/SceneKit.h"
+#include "sdk/MediationAds.h"
 
 #include <algorithm>
 #include <string>
@@ -25,7 +26,7 @@ using namespace engine;
 using Tovanix::GoodsType;
 using Tovanix::TypeLicenses;
 
-const Vector4 kWindow = kit::Hex(0x1F2A38, 0.97f);
+const Vector4 kWindow = kit::Hex(0x1F2A38);
 const Vector4 kCard = kit::Hex(0x2C3A4E);
 const Vector4 kButton = kit::Hex(0x3D7BD9);
 const Vector4 kGreen = kit::Hex(0x59C36A);
@@ -113,9 +114,30 @@ GameObject* MakeRowTemplate() {
     return go;
 }
 
+// The window's layout, in canvas units from the screen's top edge (the window fills the screen;
+// what it holds ends above the banner's strip). The right column stays clear at the top for the
+// delivery widget, which the HUD keeps there over the window.
+constexpr float kTabsTop = 15.0f, kTabsHeight = 80.0f;
+constexpr float kPageTop = 105.0f;
+constexpr Vector2 kPageSize{1840.0f, 830.0f};
+constexpr float kLeftX = -290.0f, kLeftWidth = 1180.0f;  // the grid and the licence list
+constexpr float kRightX = 595.0f, kRightWidth = 540.0f;  // the cart, under the widget
+constexpr float kWidgetTop = 205.0f;                      // from the screen's top
+constexpr Vector2 kWidgetSize{340.0f, 190.0f};
+constexpr float kCartTop = kWidgetTop + kWidgetSize.y + 10.0f;
+static_assert(kPageTop + kPageSize.y + 10.0f <= 1080.0f - sdk::kBannerBarSize.y, "the pages reach the banner's strip");
+
+// A page under the tabs, centred across the window: children are placed from its centre.
+GameObject* Page(const std::string& name, Transform* window) {
+    GameObject* page = Ui::CreateElement(name, window);
+    kit::Place(page, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -kPageTop}, kPageSize);
+    return page;
+}
+
 // Page 0: the category buttons and pages, and the cart.
 Tovanix::Product_Pets_Furniture* BuildCatalogue(Transform* window, const ShopLayout& layout) {
-    GameObject* page = Ui::CreateElement("PageShop", window, {0, -50}, {1760, 880});
+    GameObject* page = Page("PageShop", window);
+    const float top = kPageSize.y * 0.5f; // the page's top edge, from its centre
     auto* product = page->AddComponent<Tovanix::Product_Pets_Furniture>();
     product->listGoodsTypesFurniture = layout.furniture;
     product->sprDry = "Badge_Dry";
@@ -123,7 +145,7 @@ Tovanix::Product_Pets_Furniture* BuildCatalogue(Transform* window, const ShopLay
     product->slotsItemsPref = MakeTileTemplate();
     product->btnWaitingBuyGoodsPref = MakeRowTemplate();
 
-    GameObject* categories = Ui::CreateElement("Categories", page->transform(), {-290, 400}, {1180, 70});
+    GameObject* categories = Ui::CreateElement("Categories", page->transform(), {kLeftX, top - 40}, {kLeftWidth, 70});
     const char* names[] = {"BtnProducts", "BtnPets", "BtnFurniture"};
     const char* labels[] = {"Products", "Pets", "Furniture"};
     const char* pages[] = {"PageProduct", "PagePet", "PageFurniture"};
@@ -137,7 +159,9 @@ Tovanix::Product_Pets_Furniture* BuildCatalogue(Transform* window, const ShopLay
         product->listBtnSelectGoodTypes.emplace_back(select);
 
         GameObject* view = nullptr;
-        GameObject* content = ScrollView(pages[i], page->transform(), {-290, -40}, {1180, 780}, &view);
+        const float viewTop = top - 85, viewBottom = -top + 10;
+        GameObject* content = ScrollView(pages[i], page->transform(), {kLeftX, (viewTop + viewBottom) * 0.5f},
+                                         {kLeftWidth, viewTop - viewBottom}, &view);
         auto* grid = content->AddComponent<GridLayoutGroup>();
         grid->SetCellSize({270, 330});
         grid->SetSpacing({16, 16});
@@ -150,68 +174,79 @@ Tovanix::Product_Pets_Furniture* BuildCatalogue(Transform* window, const ShopLay
         view->SetActive(i == 0);
     }
 
+    const float cartTop = top - (kCartTop - kPageTop), cartBottom = -top + 10;
+    const float cartHeight = cartTop - cartBottom; // 520
     Image* cart = kit::Panel("Cart", page->transform(), kit::Hex(0x16202C));
-    kit::Place(cart->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {595, -40}, {540, 860});
+    kit::Place(cart->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {kRightX, (cartTop + cartBottom) * 0.5f},
+               {kRightWidth, cartHeight});
     Transform* c = cart->transform();
-    Label("Title", c, "Cart", 32, {0, 395}, {500, 50});
-    GameObject* list = ScrollView("List", c, {0, 130}, {520, 460}, nullptr);
+    const float half = cartHeight * 0.5f;
+    Label("Title", c, "Cart", 32, {0, half - 30}, {500, 44});
+    GameObject* list = ScrollView("List", c, {0, half - 170}, {520, 220}, nullptr);
     auto* column = list->AddComponent<VerticalLayoutGroup>();
     column->SetSpacing(6);
     column->SetPadding({6, 6, 6, 6});
     column->SetChildControlSize(true, false);
     column->SetFitToContent(false, true);
     product->page_Cart = list->transform();
-    product->txtTotalMonetBought = Label("TxtTotal", c, "$0", 34, {0, -140}, {500, 50});
-    product->txtBeforeCoupon = Label("TxtBeforeCoupon", c, "$0", 26, {-125, -205}, {240, 44});
-    product->txtAfterCoupon = Label("TxtAfterCoupon", c, "$0", 26, {125, -205}, {240, 44});
-    product->btnClear = Btn("BtnClear", c, "Clear", kGrey, {-175, -320}, {160, 70});
-    product->btnBuy = Btn("BtnBuy", c, "Buy", kGreen, {0, -320}, {160, 70});
-    product->btnCoupon = Btn("BtnCoupon", c, "-20%", kOrange, {175, -320}, {160, 70});
+    product->txtTotalMonetBought = Label("TxtTotal", c, "$0", 34, {0, -half + 205}, {500, 46});
+    product->txtBeforeCoupon = Label("TxtBeforeCoupon", c, "$0", 26, {-125, -half + 155}, {240, 40});
+    product->txtAfterCoupon = Label("TxtAfterCoupon", c, "$0", 26, {125, -half + 155}, {240, 40});
+    product->btnClear = Btn("BtnClear", c, "Clear", kGrey, {-175, -half + 60}, {160, 70});
+    product->btnBuy = Btn("BtnBuy", c, "Buy", kGreen, {0, -half + 60}, {160, 70});
+    product->btnCoupon = Btn("BtnCoupon", c, "-20%", kOrange, {175, -half + 60}, {160, 70});
     product->btnCoupon->SetInteractable(false);
     return product;
 }
 
 // Page 1: the licence rows (the expansion list stays empty for now).
 Tovanix::Licenses_Expansion_Store* BuildLicences(Transform* window, const ShopLayout& layout) {
-    GameObject* page = Ui::CreateElement("PageLicenses", window, {0, -50}, {1760, 880});
+    GameObject* page = Page("PageLicenses", window);
+    const float top = kPageSize.y * 0.5f;
     auto* tab = page->AddComponent<Tovanix::Licenses_Expansion_Store>();
-    tab->btnLicenses = Btn("BtnLicenses", page->transform(), "Licenses", kButton, {-700, 400}, {230, 64});
+    tab->btnLicenses = Btn("BtnLicenses", page->transform(), "Licenses", kButton, {kLeftX - 440, top - 40}, {230, 64});
     Mark(tab->btnLicenses->transform());
-    tab->btnExpanion = Btn("BtnExpansion", page->transform(), "Expansion", kButton, {-450, 400}, {230, 64});
+    tab->btnExpanion = Btn("BtnExpansion", page->transform(), "Expansion", kButton, {kLeftX - 190, top - 40}, {230, 64});
     Mark(tab->btnExpanion->transform());
     GameObject* view = nullptr;
-    GameObject* content = ScrollView("List", page->transform(), {0, -40}, {1700, 780}, &view);
+    const float viewTop = top - 85, viewBottom = -top + 10;
+    const Vector2 listAt(kLeftX, (viewTop + viewBottom) * 0.5f), listSize(kLeftWidth, viewTop - viewBottom);
+    GameObject* content = ScrollView("List", page->transform(), listAt, listSize, &view);
     auto* column = content->AddComponent<VerticalLayoutGroup>();
     column->SetSpacing(10);
     column->SetPadding({10, 10, 10, 10});
     column->SetChildControlSize(true, false);
     column->SetFitToContent(false, true);
     tab->objLicenses = view;
-    GameObject* expansions = Ui::CreateElement("Expansions", page->transform(), {0, -40}, {1700, 780});
+    GameObject* expansions = Ui::CreateElement("Expansions", page->transform(), listAt, listSize);
     expansions->SetActive(false);
     tab->objExpanion = expansions;
 
     for (std::size_t i = 0; i < layout.licences.size(); ++i) {
         const ShopLicenceRow& data = layout.licences[i];
         Image* bg = kit::Panel("License" + std::to_string(i), content->transform(), kCard);
-        bg->rectTransform()->SetSizeDelta({1680, 110});
+        bg->rectTransform()->SetSizeDelta({kLeftWidth - 20, 110});
         auto* row = bg->gameObject()->AddComponent<Tovanix::Btn_Licenses>();
         Transform* t = bg->transform();
         row->typeLicenses = data.kind;
         row->indexLicenses = data.indexLicenses;
         row->listGoodsTypesProduct = data.goods;
         row->imgIcon = kit::Panel("ImgIcon", t, Vector4(1.0f));
-        kit::Place(row->imgIcon->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-770, 0}, {90, 90});
+        kit::Place(row->imgIcon->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-510, 0}, {90, 90});
         row->imgIcon->SetRaycastTarget(false);
-        row->txtName = Label("TxtName", t, data.name, 30, {-450, 0}, {500, 80}, TextAnchor::MiddleLeft);
-        row->txtLv = Label("TxtLv", t, "", 26, {150, 0}, {220, 80});
-        row->txtPrice = Label("TxtPrice", t, "", 28, {400, 0}, {220, 80});
+        row->txtName = Label("TxtName", t, data.name, 30, {-260, 0}, {360, 80}, TextAnchor::MiddleLeft);
+        row->txtLv = Label("TxtLv", t, "", 26, {30, 0}, {180, 80});
+        row->txtPrice = Label("TxtPrice", t, "", 28, {210, 0}, {170, 80});
         // The faces overlap: owned above purchase above locked.
-        row->btnUnlock = Btn("BtnUnlock", t, "Locked", kGrey, {680, 0}, {240, 80});
-        row->btnPurchase = Btn("BtnPurchase", t, "Buy", kGreen, {680, 0}, {240, 80});
+        row->btnUnlock = Btn("BtnUnlock", t, "Locked", kGrey, {430, 0}, {240, 80});
+        row->btnPurchase = Btn("BtnPurchase", t, "Buy", kGreen, {430, 0}, {240, 80});
         row->btnPurchase->gameObject()->SetActive(false);
-        row->btnOwned = Btn("BtnOwned", t, "Owned", kButton, {680, 0}, {240, 80});
+        row->btnOwned = Btn("BtnOwned", t, "Owned", kButton, {430, 0}, {240, 80});
         row->btnOwned->SetInteractable(false);
+        // A face that cannot be pressed still hides the ones under it: no see-through tint.
+        ColorBlock owned = row->btnOwned->colors();
+        owned.disabledColor = Vector4(0.85f, 0.85f, 0.85f, 1.0f);
+        row->btnOwned->SetColors(owned);
         row->btnOwned->gameObject()->SetActive(false);
         tab->listBtnlicenses.emplace_back(row);
         tab->listPriceLcenses.push_back(data.price);
@@ -278,13 +313,17 @@ Tovanix::PanelShop* BuildShopPanel(Transform* hudCanvas, const ShopLayout& layou
     // The panel's own object stays active: it keeps counting while the window is closed.
     GameObject* root = Ui::CreateElement("PanelShop", hudCanvas, {0, 0}, {1920, 1080});
     auto* panel = root->AddComponent<Tovanix::PanelShop>();
+    // The whole screen, so nothing of the HUD shows round its edges; its pages end above the
+    // banner's strip (kPageTop + kPageSize.y < 1080 - the strip).
+    root->GetComponent<RectTransform>()->Stretch();
     Image* window = kit::Panel("Window", root->transform(), kWindow);
-    kit::Place(window->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1840, 1040});
+    window->rectTransform()->Stretch();
     window->gameObject()->SetActive(false);
     panel->objPanelShop = window->gameObject();
     Transform* w = window->transform();
 
-    GameObject* tabs = Ui::CreateElement("Tabs", w, {0, 470}, {1840, 80});
+    GameObject* tabs = Ui::CreateElement("Tabs", w);
+    kit::Place(tabs, {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -kTabsTop}, {1840, kTabsHeight});
     const char* labels[] = {"Catalogue", "Licenses", "Offers", "Rewards"};
     for (int i = 0; i < 4; ++i) {
         Button* b = Btn("BtnTab" + std::to_string(i), tabs->transform(), labels[i], kButton,
@@ -307,9 +346,9 @@ Tovanix::PanelShop* BuildShopPanel(Transform* hudCanvas, const ShopLayout& layou
 
     panel->product = BuildCatalogue(w, layout);
     panel->licenses = BuildLicences(w, layout);
-    GameObject* offers = Ui::CreateElement("PageOffers", w, {0, -50}, {1760, 880});
-    GameObject* rewards = Ui::CreateElement("PageRewards", w, {0, -50}, {1760, 880});
-    Label("Title", rewards->transform(), "Rewards", 40, {0, 380}, {600, 60});
+    GameObject* offers = Page("PageOffers", w);
+    GameObject* rewards = Page("PageRewards", w);
+    Label("Title", rewards->transform(), "Rewards", 40, {kLeftX, kPageSize.y * 0.5f - 40}, {600, 60});
     panel->listPageObj = {panel->product->gameObject(), panel->licenses->gameObject(), offers, rewards};
     for (std::size_t i = 1; i < panel->listPageObj.size(); ++i) panel->listPageObj[i]->SetActive(false);
     return panel;
@@ -317,9 +356,11 @@ Tovanix::PanelShop* BuildShopPanel(Transform* hudCanvas, const ShopLayout& layou
 
 Tovanix::DeliveryTime* BuildDeliveryTime(Transform* hudCanvas) {
     GameObject* root = Ui::CreateElement("DeliveryTime", hudCanvas, {0, 0}, {10, 10});
+    root->GetComponent<RectTransform>()->Stretch();
     auto* delivery = root->AddComponent<Tovanix::DeliveryTime>();
-    Image* widget = kit::Panel("Widget", root->transform(), kit::Hex(0x16202C, 0.9f));
-    kit::Place(widget->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-760, 250}, {340, 190});
+    // On the right under the shop and settings buttons; over the catalogue, above its cart.
+    Image* widget = kit::Panel("Widget", root->transform(), kit::Hex(0x16202C, 0.95f));
+    kit::Place(widget->gameObject(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {kRightX, -kWidgetTop}, kWidgetSize);
     Transform* t = widget->transform();
     Label("Title", t, "Delivery", 24, {-40, 65}, {240, 40});
     delivery->txtTimeDelivery = Label("TxtTime", t, "00:00", 34, {-40, 20}, {240, 50});

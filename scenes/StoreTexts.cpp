@@ -45,10 +45,28 @@ StoreTexts StoreTexts::Parse(const std::string& text, const std::string& source)
     } else {
         ReadList(doc, "toasts", t.toasts, source);
         ReadList(doc, "inforLines", t.inforLines, source);
+        ReadList(doc, "bubbleLines", t.bubbleLines, source);
     }
     Complete(t.toasts, kToasts, "toasts", source);
     Complete(t.inforLines, kInforLines, "inforLines", source);
+    Complete(t.bubbleLines, kBubbleLines, "bubbleLines", source);
     return t;
+}
+
+std::vector<std::string> StoreTexts::LoadBubbleLines(const std::filesystem::path& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    if (!in) {
+        engine::Log::Error("store texts: cannot open " + path.string() + " for the bubble lines");
+    } else {
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
+        if (doc.is_discarded() || !doc.is_object()) engine::Log::Error(path.string() + ": not a JSON object");
+        else ReadList(doc, "bubbleLines", lines, path.string());
+    }
+    Complete(lines, kBubbleLines, "bubbleLines", path.string());
+    return lines;
 }
 
 StoreTexts StoreTexts::Load(const std::filesystem::path& path) {

@@ -3,11 +3,13 @@
 #include "engine/Billboard.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/ui/Text.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/people/NPC_Pet.h"
 #include "game/ui/VFX.h"
 #include "game/world/Box.h"
+#include "game/world/BoxLid.h"
 #include "game/world/DataPriceGoods.h"
 #include "game/world/GameController.h"
 #include "game/world/Goods.h"
@@ -28,7 +30,7 @@ using namespace Tovanix;
 using kit::Hex;
 using kit::Mesh;
 
-// The crate: open at the top, so an opened box shows its goods.
+// The crate: open at the top under its flaps, so an opened box shows its goods.
 constexpr Vector3 kBoxSize{0.6f, 0.36f, 0.5f};
 constexpr float kWall = 0.03f;
 
@@ -58,19 +60,39 @@ TypeShelves BoxFamily(GoodsType type, const DataPriceMarket* entry) {
     return entry ? entry->typeShelves : TypeShelves::DryRack;
 }
 
+// Units packed side by side on the box's floor, in layers when one floor cannot take them all
+// (the top layer first: units come out from the top).
 void AddSlotPoints(Box& box, int count) {
-    int columns = std::max(1, int(std::ceil(std::sqrt(float(count)))));
-    int rows = std::max(1, (count + columns - 1) / columns);
-    float innerX = kBoxSize.x - 4.0f * kWall, innerZ = kBoxSize.z - 4.0f * kWall;
-    float floorY = -kBoxSize.y * 0.5f + kWall;
+    if (count <= 0) return;
+    const Vector3 inner(kBoxSize.x - 2.0f * kWall, kBoxSize.y - kWall, kBoxSize.z - 2.0f * kWall);
+    const Vector3 pitch = kGoodsUnitSize + Vector3(kGoodsGap);
+    const int maxAcross = std::max(1, int(inner.x / pitch.x)), maxRows = std::max(1, int(inner.z / pitch.z));
+    const int layers = std::max(1, (count + maxAcross * maxRows - 1) / (maxAcross * maxRows));
+    const int perLayer = (count + layers - 1) / layers;
+    const int across = std::min(maxAcross, perLayer);
+    const int rows = (perLayer + across - 1) / across;
+    const float floorY = -kBoxSize.y * 0.5f + kWall;
     for (int i = 0; i < count; ++i) {
-        int c = i % columns, r = i / columns;
-        float x = -innerX * 0.5f + innerX * (float(c) + 0.5f) / float(columns);
-        float z = -innerZ * 0.5f + innerZ * (float(r) + 0.5f) / float(rows);
+        const int layer = layers - 1 - i / perLayer, k = i % perLayer, c = k % across, r = k / across;
+        const float x = (float(c) - float(across - 1) * 0.5f) * pitch.x;
+        const float z = (float(r) - float(rows - 1) * 0.5f) * pitch.z;
         GameObject* p = GameObject::Create("Point" + std::to_string(i), box.transform());
-        p->transform()->SetLocalPosition({x, floorY, z});
+        p->transform()->SetLocalPosition({x, floorY + float(layer) * pitch.y, z});
         box.listPoint.emplace_back(p);
     }
+}
+
+// The goods' name on a face of the box, as printed on the cardboard.
+void BoxLabel(Transform* box, const std::string& text, Vector3 at, Vector3 euler, Vector2 size, int fontSize) {
+    GameObject* canvas = kit::WorldCanvas("Label", at, size, box);
+    canvas->transform()->SetLocalEulerAngles(euler);
+    auto* back = kit::Panel("Back", canvas->transform(), Hex(0xFFF6D8, 0.92f));
+    back->rectTransform()->Stretch();
+    back->SetRaycastTarget(false);
+    Text* t = kit::Label("Name", canvas->transform(), text, fontSize, TextAnchor::MiddleCenter, Hex(0x3A2A1A));
+    t->SetBold(true);
+    t->SetWrap(false);
+    t->rectTransform()->Stretch();
 }
 
 GameObject* BoxTemplate(GoodsType type, const DataPriceMarket* entry) {
@@ -83,6 +105,7 @@ GameObject* BoxTemplate(GoodsType type, const DataPriceMarket* entry) {
     box->dataPriceMarket = nullptr; // looked up when the box is filled
 
     Vector4 colour = Hex(BoxColour(type, box->typeShelves));
+    const bool cardboard = !GameController::IsPet(type) && box->typeShelves != TypeShelves::Fridge;
     Transform* t = go->transform();
     const float hx = kBoxSize.x * 0.5f, hy = kBoxSize.y * 0.5f, hz = kBoxSize.z * 0.5f;
     struct Part { const char* name; Vector3 pos; Vector3 size; };
@@ -93,7 +116,28 @@ GameObject* BoxTemplate(GoodsType type, const DataPriceMarket* entry) {
         {"Back", {0.0f, 0.0f, hz - kWall * 0.5f}, {kBoxSize.x, kBoxSize.y, kWall}},
         {"Front", {0.0f, 0.0f, -hz + kWall * 0.5f}, {kBoxSize.x, kBoxSize.y, kWall}},
     };
-    for (const Part& p : parts) box->outlinable.emplace_back(Mesh(p.name, PrimitiveMesh::Cube, p.pos, p.size, colour, t));
+    for (const Part& p : parts) {
+        MeshRenderer* r = Mesh(p.name, PrimitiveMesh::Cube, p.pos, p.size, colour, t);
+        if (cardboard) kit::Textured(r, "Tex_Cardboard", 0.0f);
+        box->outlinable.emplace_back(r);
+    }
+    box->outlinable.front()->material.castShadow = true; // the floor: the blob goes with the box
+
+    // The flaps, shut until the box is opened.
+    MeshRenderer* lid = Mesh("Lid", PrimitiveMesh::Cube, {0.0f, hy + 0.01f, 0.0f}, {kBoxSize.x, 0.02f, kBoxSize.z},
+                             colour * Vector4(0.95f, 0.95f, 0.95f, 1.0f), t);
+    if (cardboard) kit::Textured(lid, "Tex_Cardboard", 0.0f);
+    box->outlinable.emplace_back(lid);
+    auto* flaps = go->AddComponent<BoxLid>();
+    flaps->box = box;
+    flaps->lid = lid->gameObject();
+
+    // What is inside, on the front, the back and the lid.
+    std::string label = entry && !entry->nameGoods.empty() ? entry->nameGoods : name;
+    if (entry && entry->quantity > 1) label += "  x" + std::to_string(entry->quantity);
+    BoxLabel(t, label, {0.0f, 0.02f, -hz - 0.003f}, {0, 0, 0}, {54, 11}, 6);
+    BoxLabel(t, label, {0.0f, 0.02f, hz + 0.003f}, {0, 180, 0}, {54, 11}, 6);
+    BoxLabel(lid->transform(), label, {0.0f, 0.012f, 0.0f}, {90, 0, 0}, {54, 11}, 6);
 
     auto* collider = go->AddComponent<BoxCollider>();
     collider->SetSize(kBoxSize);
@@ -115,7 +159,27 @@ GameObject* BoxTemplate(GoodsType type, const DataPriceMarket* entry) {
     return go;
 }
 
-GameObject* GoodsTemplate(GoodsType type) {
+// What a unit of the goods looks like: cans, bowls, balls, bottles, bags; never wider than a
+// slot's unit box, so units side by side never meet.
+struct UnitShape {
+    PrimitiveMesh mesh;
+    Vector3 size;
+};
+
+UnitShape ShapeOf(GoodsType type, TypeShelves family) {
+    const std::string name(GoodsTypeName(type));
+    auto has = [&](const char* word) { return name.find(word) != std::string::npos; };
+    const Vector3 u = kGoodsUnitSize;
+    if (has("Pate") || has("Can")) return {PrimitiveMesh::Cylinder, {u.x * 0.85f, u.y * 0.6f, u.z * 0.85f}};
+    if (has("Bowl")) return {PrimitiveMesh::Cylinder, {u.x, u.y * 0.4f, u.z}};
+    if (has("Ball") || has("Cube")) return {has("Ball") ? PrimitiveMesh::Sphere : PrimitiveMesh::Cube, Vector3(u.x * 0.8f)};
+    if (has("Milk") || has("Shampoo") || has("Vitamin") || has("Multivitamins"))
+        return {PrimitiveMesh::Capsule, {u.x * 0.6f, u.y, u.z * 0.6f}};
+    if (family == TypeShelves::Fridge) return {PrimitiveMesh::Cube, {u.x, u.y * 0.45f, u.z * 0.8f}}; // trays
+    return {PrimitiveMesh::Cube, {u.x, u.y, u.z * 0.7f}}; // bags and packs
+}
+
+GameObject* GoodsTemplate(GoodsType type, TypeShelves family) {
     std::string name(GoodsTypeName(type));
     bool pet = GameController::IsPet(type);
     GameObject* go = GameObject::CreateTemplate("Goods_" + name);
@@ -123,9 +187,10 @@ GameObject* GoodsTemplate(GoodsType type) {
     auto* goods = go->AddComponent<Goods>();
     goods->goodsType = type;
     // Child 0 is the model; the unit's origin is its base, so it stands on its slot point.
-    Vector3 size = pet ? Vector3(0.28f, 0.26f, 0.4f) : Vector3(0.12f, 0.16f, 0.12f);
-    MeshRenderer* model = Mesh("Model", pet ? PrimitiveMesh::Capsule : PrimitiveMesh::Cube, {0.0f, size.y * 0.5f, 0.0f},
-                               size, GoodsColour(type), go->transform());
+    const UnitShape shape = pet ? UnitShape{PrimitiveMesh::Capsule, kPetSize} : ShapeOf(type, family);
+    const Vector3 size = shape.size;
+    MeshRenderer* model = Mesh("Model", shape.mesh, {0.0f, size.y * 0.5f, 0.0f}, size, GoodsColour(type), go->transform());
+    model->material.castShadow = pet;
     goods->outlinable = model;
     auto* collider = go->AddComponent<BoxCollider>();
     collider->SetCenter({0.0f, size.y * 0.5f, 0.0f});
@@ -151,7 +216,8 @@ void BuildBoxTemplates(PoolingObj& pool, const DataPriceGoods& catalogue) {
 void BuildGoodsTemplates(PoolingObj& pool, const DataPriceGoods& catalogue) {
     for (const PriceGoods& row : catalogue.priceGoods) {
         if (!IsGoodsType(row.goodsType) && !GameController::IsPet(row.goodsType)) continue;
-        pool.listGoods.emplace_back(GoodsTemplate(row.goodsType));
+        pool.listGoods.emplace_back(
+            GoodsTemplate(row.goodsType, row.priceMarket ? row.priceMarket->typeShelves : TypeShelves::DryRack));
     }
 }
 

@@ -282,9 +282,9 @@ void BuildBannerBar(const std::string& unit, const std::string& placement) {
     rt->SetAnchors({0.5f, 0.0f}, {0.5f, 0.0f});
     rt->SetPivot({0.5f, 0.0f});
     rt->SetAnchoredPosition({0, 0});
-    rt->SetSizeDelta({970, 120});
+    rt->SetSizeDelta(kBannerBarSize);
     bar->SetColor({0.15f, 0.15f, 0.2f, 1.0f});
-    auto* text = Ui::Create<Text>("Text", bar->transform(), {0, 0}, {970, 120});
+    auto* text = Ui::Create<Text>("Text", bar->transform(), {0, 0}, kBannerBarSize);
     text->SetText(Str("Ad: ", placement.empty() ? "banner" : placement));
     text->SetFontSize(36);
     text->SetAlignment(TextAnchor::MiddleCenter);

@@ -94,6 +94,10 @@ struct MediationAdScript {
     double bannerRefreshSeconds = 30.0; // a banner loads a new creative this often (0: never)
 };
 
+// The stand-in's banner bar at the bottom centre, in canvas units of the 1920 x 1080 reference
+// screen: screens keep this strip's height free of their own panels.
+inline constexpr engine::Vector2 kBannerBarSize{970.0f, 120.0f};
+
 // Banner positions, as the SDK numbers them.
 enum class BannerPosition {
     TopLeft = 0, TopCenter = 1, TopRight = 2, Centered = 3, CenterLeft = 4, CenterRight = 5,

@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libsqlite3-dev nlohmann-json3-dev libglm-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libbullet-dev librecast-dev libstb-dev libcurl4-openssl-dev
+  libbullet-dev librecast-dev libstb-dev libcurl4-openssl-dev libtinygltf-dev
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libimgui-dev fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0 python3
 )

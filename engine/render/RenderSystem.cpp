@@ -4,6 +4,7 @@
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/model/ModelInstance.h"
 #include "engine/ui/Canvas.h"
 
 #include <chrono>
@@ -32,6 +33,8 @@ void RenderSystem::SetFramebufferSize(int width, int height) {
 void RenderSystem::OnAfterLateUpdate() {
     if (!ready_ || !drawing_) return;
     last_ = RenderFrameStats{};
+    // Figures take their animated pose only here, so a run without a window never samples a clip.
+    ModelInstance::PoseAll();
     Billboard::FaceAll();
     Camera* camera = Camera::main();
     if (camera)

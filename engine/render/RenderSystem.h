@@ -1,6 +1,7 @@
 #pragma once
 // The frame's drawing, hooked in after LateUpdate: cameras and world canvases are where the
-// scripts left them, the scene pass draws the world, the UI pass draws the canvases over it.
+// scripts left them, animated figures take their pose, the scene pass draws the world, the UI
+// pass draws the canvases over it.
 #include "engine/Engine.h"
 #include "engine/render/GlUtil.h"
 #include "engine/render/SceneRenderer.h"

@@ -6,6 +6,7 @@
 #include "engine/GeometryUtility.h"
 #include "engine/Light.h"
 #include "engine/Log.h"
+#include "engine/render/BlobShadows.h"
 #include "engine/ui/Sprite.h"
 
 #include <imgui.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace engine {
@@ -32,7 +34,10 @@ layout(location = 8) in vec3 iNormal0;
 layout(location = 9) in vec3 iNormal1;
 layout(location = 10) in vec3 iNormal2;
 layout(location = 11) in vec4 iColor;
-layout(location = 12) in vec3 iEmission;
+// rgb: the glow (as authored, sRGB); a: > 0, the texture's repeat in metres across each face.
+layout(location = 12) in vec4 iEmission;
+// Per vertex, for meshes that carry colours; white otherwise.
+layout(location = 13) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform float uOutlinePixels;
 uniform vec2 uViewport;
@@ -41,6 +46,8 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vEmission;
+// Colours are authored in sRGB; light adds up in linear terms (a close cubic fit).
+vec3 ToLinear(vec3 c) { return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878); }
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     mat3 normalMatrix = mat3(iNormal0, iNormal1, iNormal2);
@@ -48,8 +55,20 @@ void main() {
     vWorld = world.xyz;
     vNormal = normalMatrix * aNormal;
     vUv = aUv;
-    vColor = iColor;
-    vEmission = iEmission;
+    if (iEmission.a > 0.0) {
+        // Laid on the face in metres from the mesh's centre, so a tile keeps its size on any
+        // floor or wall; v runs down the image, top of the face at the top.
+        vec3 p = aPosition * vec3(length(iModel0.xyz), length(iModel1.xyz), length(iModel2.xyz));
+        vec3 an = abs(aNormal);
+        vec2 q;
+        if (an.y >= max(an.x, an.z)) q = vec2(p.x, -p.z);
+        else if (an.x >= an.z) q = vec2(p.z * sign(aNormal.x), -p.y);
+        else q = vec2(-p.x * sign(aNormal.z), -p.y);
+        vUv = q / iEmission.a + 0.5;
+    }
+    // Vertex colours (model files) are linear already.
+    vColor = vec4(ToLinear(iColor.rgb), iColor.a) * aColor;
+    vEmission = ToLinear(iEmission.rgb);
     vec4 clip = uViewProj * world;
     if (uOutlinePixels > 0.0) {
         // Push the shell out on screen along the smoothed normal, a fixed number of pixels.
@@ -83,23 +102,47 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform float uFogOn;
 uniform float uSolid;
+uniform float uExposure;
 out vec4 fragColor;
+vec3 ToLinear(vec3 c) { return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878); }
+vec3 ToDisplay(vec3 c) {
+    vec3 s1 = sqrt(c), s2 = sqrt(s1), s3 = sqrt(s2);
+    return clamp(0.585122381 * s1 + 0.783140355 * s2 - 0.368262736 * s3, 0.0, 1.0);
+}
+// A shoulder on the strongest channel: colours under the knee stay as lit, brighter ones ease
+// towards 1 with their hue kept, so strong sun never clips a colour to white or turns orange
+// yellow. Only glaring light bleaches, a little.
+vec3 ToneMap(vec3 c) {
+    const float knee = 0.6;
+    float m = max(max(c.r, c.g), c.b);
+    if (m <= knee) return c;
+    float t = knee + (1.0 - knee) * (1.0 - exp((knee - m) / (1.0 - knee)));
+    return mix(c * (t / m), vec3(t), smoothstep(1.5, 6.0, m) * 0.5);
+}
 void main() {
     if (uSolid > 0.5) {
         fragColor = uSolidColor;
         return;
     }
     vec4 base = vColor;
-    if (uUseTexture > 0.5) base *= texture(uTexture, vUv);
+    // A texture's alpha also masks the glow: lit windows in a dark facade.
+    float glow = 1.0;
+    if (uUseTexture > 0.5) {
+        vec4 t = texture(uTexture, vUv);
+        base *= vec4(ToLinear(t.rgb), t.a);
+        glow = t.a;
+    }
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float ndl = max(dot(n, uLightDir), 0.0);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vec3 toEye = normalize(uCameraPos - vWorld);
     vec3 h = normalize(uLightDir + toEye);
-    float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), 40.0) * 0.18 : 0.0;
-    vec3 c = base.rgb * (ambient + uLightColor * ndl) + uLightColor * spec + vEmission;
+    float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), 40.0) * 0.12 : 0.0;
+    vec3 c = (base.rgb * (ambient + uLightColor * ndl) + uLightColor * spec) * uExposure + vEmission * glow;
+    c = ToDisplay(ToneMap(c));
     if (uFogOn > 0.5) {
+        // The fog is the sky's colour as shown, so it is mixed in after the tone map.
         float f = clamp((length(uCameraPos - vWorld) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
         c = mix(c, uFogColor, f);
     }
@@ -167,6 +210,34 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
 
+// Blob shadows: one quad per blob on the surface under its caster, darkening what is there.
+const char* kBlobVertex = R"(
+layout(location = 0) in vec2 aCorner; // -1..1
+layout(location = 1) in vec3 iCentre;
+layout(location = 2) in vec3 iHalfStrength; // half size along x and z, strength
+uniform mat4 uViewProj;
+out vec2 vAt;
+out float vStrength;
+void main() {
+    vAt = aCorner;
+    vStrength = iHalfStrength.z;
+    vec3 p = iCentre + vec3(aCorner.x * iHalfStrength.x, 0.0, aCorner.y * iHalfStrength.y);
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* kBlobFragment = R"(
+in vec2 vAt;
+in float vStrength;
+out vec4 fragColor;
+void main() {
+    float r = length(vAt);
+    float a = vStrength * (1.0 - smoothstep(0.25, 1.0, r));
+    if (a <= 0.002) discard;
+    fragColor = vec4(0.0, 0.0, 0.0, a);
+}
+)";
+
 int MeshKey(PrimitiveMesh mesh, float capsuleAspect, int detail) {
     int key = int(mesh) * 16 + detail;
     if (mesh == PrimitiveMesh::Capsule) key += 1000 * int(std::lround(capsuleAspect * 10.0f));
@@ -188,7 +259,8 @@ SceneRenderer::~SceneRenderer() {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
     }
-    GLuint programs[] = {litProgram_, skyProgram_, uiProgram_};
+    for (auto& [key, m] : customMeshes_) ReleaseCustomMesh(m);
+    GLuint programs[] = {litProgram_, skyProgram_, uiProgram_, blobProgram_};
     for (GLuint p : programs)
         if (p) glDeleteProgram(p);
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
@@ -196,6 +268,9 @@ SceneRenderer::~SceneRenderer() {
     if (uiVbo_) glDeleteBuffers(1, &uiVbo_);
     if (uiIbo_) glDeleteBuffers(1, &uiIbo_);
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+    if (blobVao_) glDeleteVertexArrays(1, &blobVao_);
+    if (blobQuadVbo_) glDeleteBuffers(1, &blobQuadVbo_);
+    if (blobVbo_) glDeleteBuffers(1, &blobVbo_);
 }
 
 bool SceneRenderer::Init(const GlInfo& gl, TextureCache* textures) {
@@ -204,20 +279,43 @@ bool SceneRenderer::Init(const GlInfo& gl, TextureCache* textures) {
     litProgram_ = BuildProgram(gl, "lit", kLitVertex, kLitFragment);
     skyProgram_ = BuildProgram(gl, "sky", kSkyVertex, kSkyFragment);
     uiProgram_ = BuildProgram(gl, "world ui", kUiVertex, kUiFragment);
-    if (!litProgram_ || !skyProgram_ || !uiProgram_) return false;
+    blobProgram_ = BuildProgram(gl, "blob shadow", kBlobVertex, kBlobFragment);
+    if (!litProgram_ || !skyProgram_ || !uiProgram_ || !blobProgram_) return false;
 
     auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
     lit_ = {u(litProgram_, "uViewProj"),      u(litProgram_, "uOutlinePixels"), u(litProgram_, "uViewport"),
             u(litProgram_, "uSolidColor"),    u(litProgram_, "uUseTexture"),    u(litProgram_, "uTexture"),
             u(litProgram_, "uLightDir"),      u(litProgram_, "uLightColor"),   u(litProgram_, "uAmbientSky"),
             u(litProgram_, "uAmbientGround"), u(litProgram_, "uCameraPos"),    u(litProgram_, "uFogColor"),
-            u(litProgram_, "uFogRange"),      u(litProgram_, "uFogOn"),        u(litProgram_, "uSolid")};
+            u(litProgram_, "uFogRange"),      u(litProgram_, "uFogOn"),        u(litProgram_, "uSolid"),
+            u(litProgram_, "uExposure")};
+    blob_ = {u(blobProgram_, "uViewProj")};
     sky_ = {u(skyProgram_, "uInvViewProj"), u(skyProgram_, "uCameraPos"), u(skyProgram_, "uZenith"),
             u(skyProgram_, "uHorizon"),     u(skyProgram_, "uGround"),    u(skyProgram_, "uSunDir"),
             u(skyProgram_, "uSunColor"),    u(skyProgram_, "uNight")};
     ui_ = {u(uiProgram_, "uMvp"), u(uiProgram_, "uTexture")};
 
     glGenBuffers(1, &instanceVbo_);
+    {
+        // The blob quad: two triangles over -1..1, wound to face up; the blobs ride on it as instances.
+        const float corners[] = {-1, -1, -1, 1, 1, 1, -1, -1, 1, 1, 1, -1};
+        glGenVertexArrays(1, &blobVao_);
+        glGenBuffers(1, &blobQuadVbo_);
+        glGenBuffers(1, &blobVbo_);
+        glBindVertexArray(blobVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, blobQuadVbo_);
+        glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, blobVbo_);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+        glVertexAttribDivisor(1, 1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), (void*)(3 * sizeof(float)));
+        glVertexAttribDivisor(2, 1);
+        glBindVertexArray(0);
+    }
     glGenVertexArrays(1, &emptyVao_);
     glGenVertexArrays(1, &uiVao_);
     glGenBuffers(1, &uiVbo_);
@@ -232,6 +330,9 @@ bool SceneRenderer::Init(const GlInfo& gl, TextureCache* textures) {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), (void*)offsetof(ImDrawVert, uv));
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), (void*)offsetof(ImDrawVert, col));
     glBindVertexArray(0);
+
+    // Meshes without colours leave the attribute off and read this value.
+    glVertexAttrib4f(kVertexColor, 1.0f, 1.0f, 1.0f, 1.0f);
 
     for (PrimitiveMesh m : {PrimitiveMesh::Cube, PrimitiveMesh::Plane, PrimitiveMesh::Quad, PrimitiveMesh::Cylinder,
                             PrimitiveMesh::Sphere, PrimitiveMesh::Capsule, PrimitiveMesh::Cone})
@@ -278,6 +379,7 @@ const SceneRenderer::GpuMesh& SceneRenderer::MeshFor(PrimitiveMesh mesh, float c
 }
 
 bool SceneRenderer::Prepare(MeshRenderer* r, const Vector3& cameraPos, const Vector3& cameraForward, Item& out) {
+    if (r->customMesh) return PrepareCustom(r, cameraPos, cameraForward, out);
     Vector3 size = r->size;
     // Flat meshes have no thickness to scale; keeping 1 there keeps the normal matrix sound.
     if (r->mesh == PrimitiveMesh::Plane) size.y = 1.0f;
@@ -314,6 +416,87 @@ bool SceneRenderer::Prepare(MeshRenderer* r, const Vector3& cameraPos, const Vec
     return true;
 }
 
+// --- triangle meshes ---------------------------------------------------------------------------
+
+void SceneRenderer::ReleaseCustomMesh(CustomGpuMesh& m) {
+    glDeleteVertexArrays(1, &m.mesh.vao);
+    glDeleteBuffers(1, &m.mesh.vbo);
+    glDeleteBuffers(1, &m.mesh.ibo);
+    if (m.colors) glDeleteBuffers(1, &m.colors);
+    m = CustomGpuMesh{};
+}
+
+const SceneRenderer::GpuMesh* SceneRenderer::CustomMeshFor(const TriangleMeshPtr& mesh) {
+    auto it = customMeshes_.find(mesh.get());
+    if (it != customMeshes_.end()) {
+        const auto& src = it->second.source;
+        if (!src.owner_before(mesh) && !mesh.owner_before(src)) return &it->second.mesh;
+        ReleaseCustomMesh(it->second); // a freed mesh's address, taken by a new one
+        customMeshes_.erase(it);
+    }
+    // Meshes that are gone free their buffers whenever a new one comes.
+    for (auto i = customMeshes_.begin(); i != customMeshes_.end();)
+        if (i->second.source.expired()) {
+            ReleaseCustomMesh(i->second);
+            i = customMeshes_.erase(i);
+        } else {
+            ++i;
+        }
+
+    MeshData data;
+    const auto& pos = mesh->positions();
+    const auto& nrm = mesh->normals();
+    const auto& uv = mesh->uvs();
+    data.vertices.resize(pos.size());
+    for (std::size_t i = 0; i < pos.size(); ++i) {
+        MeshVertex& v = data.vertices[i];
+        v.position = pos[i];
+        v.normal = nrm[i];
+        v.uv = uv.empty() ? Vector2(0.0f) : uv[i];
+        v.smoothNormal = v.normal;
+    }
+    data.indices = mesh->indices();
+    MeshBuilder::ComputeSmoothNormals(data);
+
+    CustomGpuMesh gpu;
+    gpu.source = mesh;
+    gpu.mesh = Upload(data);
+    if (mesh->hasColors()) {
+        glBindVertexArray(gpu.mesh.vao);
+        glGenBuffers(1, &gpu.colors);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.colors);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh->colors().size() * sizeof(Vector4)), mesh->colors().data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(kVertexColor);
+        glVertexAttribPointer(kVertexColor, 4, GL_FLOAT, GL_FALSE, sizeof(Vector4), nullptr);
+        glBindVertexArray(0);
+    }
+    return &customMeshes_.emplace(mesh.get(), gpu).first->second.mesh;
+}
+
+bool SceneRenderer::PrepareCustom(MeshRenderer* r, const Vector3& cameraPos, const Vector3& cameraForward, Item& out) {
+    // The mesh is in the object's space as it is: no primitive size or centre applies.
+    Matrix4 model = r->transform()->localToWorldMatrix();
+    glm::mat3 m3(model);
+    float det = glm::determinant(m3);
+    if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det)) return false;
+    const GpuMesh* mesh = CustomMeshFor(r->customMesh);
+    if (!mesh || mesh->count == 0) return false;
+    Vector3 centre = Vector3(model * Vector4(r->customMesh->bounds().center, 1.0f));
+    out.depth = glm::dot(centre - cameraPos, cameraForward);
+    const Bounds b = r->bounds();
+    out.nearDepth = glm::dot(b.ClosestPoint(cameraPos) - cameraPos, cameraForward);
+    out.renderer = r;
+    out.mesh = mesh;
+    out.model = model;
+    out.normalMatrix = glm::transpose(glm::inverse(m3));
+    out.mirrored = det < 0.0f;
+    out.texture = 0;
+    if (!r->material.texture.empty())
+        out.texture = textures_->Get(Sprites::Get(r->material.texture), TextureCache::Kind::World);
+    return true;
+}
+
 void SceneRenderer::SetFrameUniforms(const Camera& camera, int width, int height) {
     glUseProgram(litProgram_);
     Matrix4 vp = camera.viewProjection();
@@ -333,7 +516,9 @@ void SceneRenderer::SetFrameUniforms(const Camera& camera, int width, int height
 
     SkyColors sky = RenderSettings::sky();
     Vector3 flat = Rgb(RenderSettings::ambientLight());
-    Vector3 ambientSky = flat, ambientGround = flat;
+    // Even a flat ambient is a little brighter from above than from below, so the faces of a
+    // box in the shade still tell apart.
+    Vector3 ambientSky = flat * 1.15f, ambientGround = flat * 0.7f;
     if (RenderSettings::ambientMode() == AmbientMode::Sky) {
         float k = RenderSettings::ambientIntensity();
         ambientSky = glm::max(flat * 0.4f, glm::mix(sky.horizon, sky.zenith, 0.5f) * k * 0.62f);
@@ -341,6 +526,13 @@ void SceneRenderer::SetFrameUniforms(const Camera& camera, int width, int height
     }
     glUniform3fv(lit_.ambientSky, 1, &ambientSky[0]);
     glUniform3fv(lit_.ambientGround, 1, &ambientGround[0]);
+
+    // Exposure follows the light an upward face gets, as an eye adapts: a strong sun is taken
+    // down to show colours as authored, while dusk and night stay darker than the day.
+    auto luma = [](const Vector3& c) { return glm::dot(c, Vector3(0.2126f, 0.7152f, 0.0722f)); };
+    const float key = luma(ambientSky) + luma(lightColor) * std::max(toLight.y, 0.0f);
+    const float exposure = key > 1.0f && std::isfinite(key) ? std::pow(key, -0.85f) : 1.0f;
+    glUniform1f(lit_.exposure, exposure);
 
     bool fog = RenderSettings::fog();
     glUniform1f(lit_.fogOn, fog ? 1.0f : 0.0f);
@@ -363,7 +555,8 @@ void SceneRenderer::WriteInstance(Item& item) {
     const Material& mat = item.renderer->material;
     std::memcpy(in.color, &mat.color[0], sizeof in.color);
     Vector3 emission = mat.emission ? Rgb(mat.emissionColor) : Vector3(0.0f);
-    std::memcpy(in.emission, &emission[0], sizeof in.emission);
+    std::memcpy(in.emission, &emission[0], 3 * sizeof(float));
+    in.emission[3] = mat.textureTile > 0.0f && std::isfinite(mat.textureTile) ? mat.textureTile : 0.0f;
     item.instance = instances_.size();
     instances_.push_back(in);
 }
@@ -383,7 +576,7 @@ void SceneRenderer::DrawItems(const Item* first, std::size_t count, SceneStats& 
         glVertexAttribPointer(kInstanceFirst + 4 + c, 3, GL_FLOAT, GL_FALSE, stride,
                               (void*)(base + offsetof(Instance, normal) + c * 3 * sizeof(float)));
     glVertexAttribPointer(kInstanceFirst + 7, 4, GL_FLOAT, GL_FALSE, stride, (void*)(base + offsetof(Instance, color)));
-    glVertexAttribPointer(kInstanceFirst + 8, 3, GL_FLOAT, GL_FALSE, stride,
+    glVertexAttribPointer(kInstanceFirst + 8, 4, GL_FLOAT, GL_FALSE, stride,
                           (void*)(base + offsetof(Instance, emission)));
     if (first->texture) {
         glActiveTexture(GL_TEXTURE0);
@@ -419,6 +612,50 @@ void SceneRenderer::DrawSky(const Camera& camera, SceneStats& stats) {
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
+}
+
+void SceneRenderer::DrawBlobShadows(const Camera& camera, SceneStats& stats) {
+    const std::vector<BlobShadow> blobs =
+        BlobShadows::PlaceAll(blobCasters_, blobCasterAsReceiver_, blobReceivers_);
+    if (blobs.empty()) return;
+    const auto planes = GeometryUtility::CalculateFrustumPlanes(camera.viewProjection());
+    const Vector3 camPos = camera.transform()->position();
+    const bool fog = RenderSettings::fog();
+    const float fogStart = RenderSettings::fogStartDistance(), fogEnd = RenderSettings::fogEndDistance();
+    blobInstances_.clear();
+    for (const BlobShadow& b : blobs) {
+        if (!GeometryUtility::TestPlanesAABB(planes, Bounds(b.centre, Vector3(b.halfSize.x * 2, 0.01f, b.halfSize.y * 2))))
+            continue;
+        float strength = b.strength;
+        // Into the fog they fade with what they lie on.
+        if (fog) strength *= 1.0f - Mathf::Clamp01((Distance(camPos, b.centre) - fogStart) / (fogEnd - fogStart));
+        if (strength <= 0.01f) continue;
+        blobInstances_.insert(blobInstances_.end(), {b.centre.x, b.centre.y, b.centre.z, b.halfSize.x, b.halfSize.y, strength});
+    }
+    const GLsizei count = GLsizei(blobInstances_.size() / 6);
+    if (count == 0) return;
+    glUseProgram(blobProgram_);
+    Matrix4 vp = camera.viewProjection();
+    glUniformMatrix4fv(blob_.viewProj, 1, GL_FALSE, &vp[0][0]);
+    glBindVertexArray(blobVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, blobVbo_);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(blobInstances_.size() * sizeof(float)), blobInstances_.data(), GL_STREAM_DRAW);
+    // Darkens what is drawn there (colour times one minus the blob), never writes depth, and
+    // sits a hair towards the camera so the surface under it never wins the depth test.
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(0.0f, -4.0f);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, count);
+    ++stats.drawCalls;
+    stats.blobShadows = int(count);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glBindVertexArray(0);
 }
 
 void SceneRenderer::UploadWorldUi(const std::vector<WorldUiBatch>& worldUi) {
@@ -503,21 +740,37 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
     pixelsPerUnitAtOne_ = float(height) / (2.0f * std::tan(camera->fieldOfView() * 0.5f * Mathf::Deg2Rad));
     opaque_.clear();
     transparent_.clear();
+    blobCasters_.clear();
+    blobCasterAsReceiver_.clear();
+    blobReceivers_.clear();
     Engine::Current()->ForEachSceneObject([&](GameObject* go) {
         if (!go->activeInHierarchy()) return;
         for (auto& c : go->components()) {
             auto* r = dynamic_cast<MeshRenderer*>(c.get());
             if (!r || !r->enabled()) continue;
             ++stats.renderers;
-            bool visible = GeometryUtility::TestPlanesAABB(planes, r->bounds());
+            const Bounds box = r->bounds();
+            bool visible = GeometryUtility::TestPlanesAABB(planes, box);
             r->SetVisibleThisFrame(visible);
+            const bool opaque = !r->material.transparent;
+            // A caster out of view may still shade a surface in view.
+            std::size_t asReceiver = SIZE_MAX;
             if (!visible) {
                 ++stats.culled;
-                continue;
+            } else {
+                Item item;
+                if (Prepare(r, camPos, camForward, item)) {
+                    (opaque ? opaque_ : transparent_).push_back(item);
+                    if (opaque) {
+                        asReceiver = blobReceivers_.size();
+                        blobReceivers_.push_back(box);
+                    }
+                }
             }
-            Item item;
-            if (!Prepare(r, camPos, camForward, item)) continue;
-            (r->material.transparent ? transparent_ : opaque_).push_back(item);
+            if (r->material.castShadow && opaque) {
+                blobCasters_.push_back(box);
+                blobCasterAsReceiver_.push_back(asReceiver);
+            }
         }
     });
     stats.drawn = int(opaque_.size() + transparent_.size());
@@ -569,6 +822,13 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
         i += n;
     }
     glStencilMask(0x00);
+
+    if (!blobCasters_.empty()) {
+        glDisable(GL_STENCIL_TEST);
+        DrawBlobShadows(*camera, stats);
+        glEnable(GL_STENCIL_TEST);
+        glUseProgram(litProgram_);
+    }
 
     // Transparent outlined objects mark the stencil too, without colour or depth.
     for (const Item& item : transparent_)

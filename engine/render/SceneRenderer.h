@@ -8,6 +8,8 @@
 #include "engine/render/MeshBuilder.h"
 
 #include <map>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 struct ImDrawList;
@@ -31,6 +33,7 @@ struct SceneStats {
     int culled = 0;
     int drawCalls = 0;
     int triangles = 0; // lit meshes, outline shells included
+    int blobShadows = 0;
 };
 
 class SceneRenderer {
@@ -71,28 +74,45 @@ private:
         float model[16];
         float normal[9];
         float color[4];
-        float emission[3];
+        float emission[4]; // rgb: glow; a: the texture's repeat in metres (0: the mesh's UVs)
     };
     static constexpr GLuint kInstanceFirst = 4, kInstanceAttributes = 9;
+    static constexpr GLuint kVertexColor = kInstanceFirst + kInstanceAttributes; // white unless a mesh has colours
 
     GpuMesh Upload(const MeshData& data);
     const GpuMesh& MeshFor(PrimitiveMesh mesh, float capsuleAspect, int detail);
     bool Prepare(MeshRenderer* r, const Vector3& cameraPos, const Vector3& cameraForward, Item& out);
+    // Triangle meshes (models' parts): uploaded at first sight, kept while the mesh lives.
+    struct CustomGpuMesh {
+        std::weak_ptr<const TriangleMesh> source; // tells a new mesh at a freed one's address apart
+        GpuMesh mesh;
+        GLuint colors = 0; // per-vertex colours, when the mesh has them
+    };
+    const GpuMesh* CustomMeshFor(const TriangleMeshPtr& mesh);
+    void ReleaseCustomMesh(CustomGpuMesh& m);
+    bool PrepareCustom(MeshRenderer* r, const Vector3& cameraPos, const Vector3& cameraForward, Item& out);
     void SetFrameUniforms(const Camera& camera, int width, int height);
     void WriteInstance(Item& item);
     // `count` items from `first` that share mesh, texture and winding, in one instanced draw.
     void DrawItems(const Item* first, std::size_t count, SceneStats& stats);
     void DrawItem(const Item& item, SceneStats& stats);
     void DrawSky(const Camera& camera, SceneStats& stats);
+    // The blob shadows of this frame's casters on the visible surfaces under them.
+    void DrawBlobShadows(const Camera& camera, SceneStats& stats);
     void UploadWorldUi(const std::vector<WorldUiBatch>& worldUi);
     void DrawWorldUi(std::size_t index, const WorldUiBatch& batch, const Matrix4& viewProjection, SceneStats& stats);
 
     GlInfo gl_;
     TextureCache* textures_ = nullptr;
-    GLuint litProgram_ = 0, skyProgram_ = 0, uiProgram_ = 0;
+    GLuint litProgram_ = 0, skyProgram_ = 0, uiProgram_ = 0, blobProgram_ = 0;
+    GLuint blobVao_ = 0, blobQuadVbo_ = 0, blobVbo_ = 0;
+    std::vector<Bounds> blobCasters_, blobReceivers_;
+    std::vector<std::size_t> blobCasterAsReceiver_;
+    std::vector<float> blobInstances_;
     GLuint emptyVao_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0, instanceVbo_ = 0;
     std::vector<Instance> instances_;
     std::map<int, GpuMesh> meshes_; // key: mesh kind, capsules also by aspect
+    std::unordered_map<const TriangleMesh*, CustomGpuMesh> customMeshes_;
     float outlineWidth_ = 3.0f;
     float pixelsPerUnitAtOne_ = 600.0f; // screen pixels a unit spans one unit in front of the camera
     std::vector<Item> opaque_, transparent_;
@@ -101,8 +121,11 @@ private:
 
     struct LitUniforms {
         GLint viewProj, outlinePixels, viewport, solidColor, useTexture, texture, lightDir, lightColor, ambientSky,
-            ambientGround, cameraPos, fogColor, fogRange, fogOn, solid;
+            ambientGround, cameraPos, fogColor, fogRange, fogOn, solid, exposure;
     } lit_{};
+    struct BlobUniforms {
+        GLint viewProj;
+    } blob_{};
     struct SkyUniforms {
         GLint invViewProj, cameraPos, zenith, horizon, ground, sunDir, sunColor, night;
     } sky_{};

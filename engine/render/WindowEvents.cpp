@@ -38,6 +38,18 @@ KeyCode WindowEvents::MapKey(int k) {
     case SDLK_TAB: return KeyCode::Tab;
     case SDLK_BACKSPACE: return KeyCode::Backspace;
     case SDLK_DELETE: return KeyCode::Delete;
+    case SDLK_PERIOD: return KeyCode::Period;
+    case SDLK_KP_PERIOD: return KeyCode::KeypadPeriod;
+    case SDLK_KP_0: return KeyCode::Keypad0;
+    case SDLK_KP_1: return KeyCode::Keypad1;
+    case SDLK_KP_2: return KeyCode::Keypad2;
+    case SDLK_KP_3: return KeyCode::Keypad3;
+    case SDLK_KP_4: return KeyCode::Keypad4;
+    case SDLK_KP_5: return KeyCode::Keypad5;
+    case SDLK_KP_6: return KeyCode::Keypad6;
+    case SDLK_KP_7: return KeyCode::Keypad7;
+    case SDLK_KP_8: return KeyCode::Keypad8;
+    case SDLK_KP_9: return KeyCode::Keypad9;
     case SDLK_LSHIFT: return KeyCode::LeftShift;
     case SDLK_RSHIFT: return KeyCode::RightShift;
     case SDLK_LCTRL: return KeyCode::LeftControl;

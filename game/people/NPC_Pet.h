@@ -2,7 +2,10 @@
 // A caged pet's own state, on a pet's goods object. So far: restoring a pet into its cage at
 // load and clearing it when its fixture is sold; its needs come later.
 #include "engine/Component.h"
+#include "engine/GameObject.h"
 #include "engine/Object.h"
+
+#include <vector>
 
 namespace Tovanix {
 
@@ -18,11 +21,16 @@ class NPC_Pet : public engine::Component {
     bool isEat = false;
     bool isCaress = false;
     bool isStart = false; // alive in a cage
+    std::vector<engine::Ref<engine::GameObject>> listExcrement; // its droppings lying in the cage
 
     // A pet rebuilt from its rack's record at load.
     void LoadDataPet(Rack* rack, int idHappyPet, int quantityExcrement);
     // Its fixture was sold: the pet leaves the cage with nothing carried over.
     void RemoveAll();
+    // A customer takes it: its droppings go, and the cage's record counts none.
+    void DestroyExcrement();
+    // Scanned at the counter: back to a pet of no cage (the droppings objects are not touched).
+    void ReseDataPet();
 };
 
 } // namespace Tovanix

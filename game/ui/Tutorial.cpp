@@ -45,6 +45,8 @@ void Tutorial::TutOpenBox() {
     }
 }
 
+void Tutorial::ShowTutHandPet() {}
+
 void Tutorial::EnableTutOpenBox(bool on) {
     if (auto* hand = handTut_10.Get()) hand->SetActive(on);
 }

@@ -36,6 +36,9 @@ class Tutorial : public engine::Component {
     void EnableTutOpenBox(bool on);
     // Shows panel `id` alone and remembers it.
     void SetActivePanelTut(int id);
+    // A customer's goods were laid on the counter: the counter arrow of its step. The arrow
+    // comes with the tutorial proper; until then nothing is shown.
+    void ShowTutHandPet();
 
     void Awake() override;
 };

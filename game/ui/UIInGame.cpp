@@ -2,6 +2,8 @@
 
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "game/people/CheckOut.h"
+#include "game/people/NPCSalesperson.h"
 #include "game/people/PanelService.h"
 #include "game/ui/PanelEndDay.h"
 #include "game/ui/PanelHireCashier.h"
@@ -9,6 +11,7 @@
 #include "game/ui/PanelWelcomePack.h"
 #include "game/ui/Tutorial.h"
 #include "game/world/GameController.h"
+#include "game/world/InforNewDay.h"
 #include "game/world/MobileInput/CharacterControl.h"
 #include "game/world/MusicController.h"
 #include "game/world/PanelSellShelves.h"
@@ -32,6 +35,7 @@ void UIInGame::Start() {
     wire(btnPlace, &UIInGame::OnClickPlace);
     wire(btnThrow, &UIInGame::OnClickThrow);
     wire(btnOpenBox, &UIInGame::OnClickOpenBox);
+    wire(btnLeaveCheckOut, &UIInGame::OnClickLeaveCheckOut);
     wire(btnRotateLeft, &UIInGame::OnClickRotateLeft);
     wire(btnRotateRight, &UIInGame::OnClickRotateRight);
     wire(btnCanelShelves, &UIInGame::OnClickCancel);
@@ -50,10 +54,51 @@ void UIInGame::OnDestroy() {
 void UIInGame::SpawnTxtInforWrong(int id) {
     lastToastId = id;
     GameController* gc = GameController::ins;
-    if (gc && id >= 0 && id < int(gc->listTxtInfor.size()))
-        engine::Log::Info("toast: " + gc->listTxtInfor[std::size_t(id)]);
-    else
+    std::string line;
+    if (gc && id >= 0 && id < int(gc->listTxtInfor.size())) {
+        line = gc->listTxtInfor[std::size_t(id)];
+        engine::Log::Info("toast: " + line);
+    } else {
+        if (gc && !gc->listTxtInfor.empty()) line = gc->listTxtInfor.front();
         engine::Log::Info("toast id " + std::to_string(id));
+    }
+    engine::Text* text = txtInforWrong.Get();
+    if (!text || line.empty()) return;
+    if (gc && gc->isCheckTxtInfor) return; // one at a time; this one is dropped
+    const bool error = id == 0 || id == 5 || id == 16;
+    text->SetColor(error ? colorInforWrongRed : engine::Vector4(1.0f));
+    text->SetText(line);
+    text->gameObject()->SetActive(true);
+    if (engine::GameObject* strip = objInforWrong.Get()) strip->SetActive(true);
+    if (gc) gc->isCheckTxtInfor = true;
+    StartCoroutine(HideInforWrong());
+}
+
+engine::Routine UIInGame::HideInforWrong() {
+    co_await engine::WaitForSeconds{2.0f};
+    if (engine::GameObject* strip = objInforWrong.Get()) strip->SetActive(false);
+    else if (engine::Text* text = txtInforWrong.Get()) text->gameObject()->SetActive(false);
+    if (GameController* gc = GameController::ins) gc->isCheckTxtInfor = false;
+}
+
+void UIInGame::ActiveObjHireCashier() {
+    InforNewDay* day = InforNewDay::ins;
+    GameController* gc = GameController::ins;
+    if (!day || day->indexNewDay < 1) return;
+    NPCSalesperson* cashier = gc ? gc->npcSalesperson.Get() : nullptr;
+    if (cashier && cashier->gameObject()->activeSelf()) return;
+    if (engine::GameObject* prompt = salePerson.Get()) prompt->SetActive(true);
+    engine::Button* hire = btnHireCashier.Get();
+    engine::Transform* t = hire ? hire->transform() : nullptr;
+    if (!t || t->childCount() < 3) return;
+    const bool usedFree = engine::PlayerPrefs::HasKey("SaveFirstTimeHireCashier");
+    t->GetChild(1)->gameObject()->SetActive(usedFree);  // the video badge
+    t->GetChild(2)->gameObject()->SetActive(!usedFree); // the free badge
+}
+
+void UIInGame::OnClickLeaveCheckOut() {
+    if (CheckOut* checkOut = CheckOut::ins) checkOut->LeaveCheckOut();
+    ShowAdsInter();
 }
 
 void UIInGame::ActiveRemoveAds(int /*id*/) {}

@@ -4,6 +4,7 @@
 // experience bar.
 #include "engine/Component.h"
 #include "engine/GameObject.h"
+#include "engine/Math.h"
 #include "engine/Object.h"
 #include "engine/Routine.h"
 #include "engine/Transform.h"
@@ -16,6 +17,9 @@
 
 namespace Tovanix {
 
+class PanelCastPayment;
+class PanelBankCard;
+class PanelNpcVipTip;
 class PanelEndDay;
 class Tutorial;
 class PanelLevelUp;
@@ -63,6 +67,8 @@ class UIInGame : public engine::Component {
     engine::Ref<engine::Text> txtEnergyCurrent;
     engine::Ref<engine::Text> txtBreakTime;
     engine::Ref<engine::Image> imgLoadingChangePosShelves; // the long-press fill
+    engine::Ref<PanelCastPayment> panelCastPayment;
+    engine::Ref<PanelBankCard> panelBankCard;
     engine::Ref<PanelShop> panelShop;
     engine::Ref<ShowInforItems> showInforItems; // the box card
     engine::Ref<ShowInforPet> showInforPet;     // the pet card
@@ -70,6 +76,7 @@ class UIInGame : public engine::Component {
     engine::Ref<PanelSellShelves> panelSellShelves;
     engine::Ref<Tutorial> tutorial;
     engine::Ref<PanelLevelUp> panelLevelUp;
+    engine::Ref<PanelNpcVipTip> panelNpcVipTip;
     engine::Ref<PanelHireCashier> panelHireCashier;
     engine::Ref<PanelService> panelService;
     engine::Ref<PanelWelcomePack> panelWelcomePack;
@@ -85,12 +92,19 @@ class UIInGame : public engine::Component {
     std::vector<float> listTotalExp; // experience needed per level, from level 1
     engine::Ref<engine::Image> imgFillTotalExp;
     engine::Ref<engine::Text> txtLvCurrent;
+    // The toast's line on the HUD, until the toasts have their own template: shown for 2 s.
+    engine::Ref<engine::Text> txtInforWrong;
+    engine::Ref<engine::GameObject> objInforWrong; // its strip, shown with it (the line alone when none)
+    engine::Vector4 colorInforWrongRed{1.0f, 0.3f, 0.25f, 1.0f}; // for the error ids 0, 5 and 16
     bool isBreakTimeInter = false;
 
     int lastToastId = -1; // the last message id asked for
 
-    // A short message by id (the texts are GameController::listTxtInfor).
+    // A short message by id (the texts are GameController::listTxtInfor; an id past the end
+    // shows id 0's). One at a time: a message asked for while one shows is dropped.
     void SpawnTxtInforWrong(int id);
+    // The hire-a-cashier prompt at the counter, from the second day while no cashier works.
+    void ActiveObjHireCashier();
     // The remove-ads offer check: 0 after an ad, 1 at start.
     void ActiveRemoveAds(int id);
     // Shows or hides the on-screen controls as a whole.
@@ -114,6 +128,7 @@ class UIInGame : public engine::Component {
     void OnClickPlace(); // placing runs on the place button's own press and hold
     void OnClickThrow();
     void OnClickOpenBox();
+    void OnClickLeaveCheckOut();
     void OnClickRotateLeft();
     void OnClickRotateRight();
     void OnCickPlaceShelves();
@@ -131,6 +146,7 @@ class UIInGame : public engine::Component {
 private:
     void OpenShop(float wait);
     engine::Routine DelayClickShop(float wait);
+    engine::Routine HideInforWrong();
 };
 
 } // namespace Tovanix

@@ -2,6 +2,7 @@
 
 #include "engine/Animator.h"
 #include "engine/GameObject.h"
+#include "engine/JsonRecord.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
@@ -101,14 +102,37 @@ void Box::Update() {
     RotateImgAds();
 }
 
-void Box::Save(bool atEndOfFrame) {
+void Box::Save(bool periodic) {
     // A box never registered (index 0), or one already taken out of the registry on its way
     // out of the world, must not slip back into the saved list.
     GameController* gc = GameController::ins;
     if (!DataInGame::ins || !dataBox || dataBox->index == 0 || !gc) return;
     if (std::find(gc->listBox.begin(), gc->listBox.end(), engine::Ref<Box>(this)) == gc->listBox.end()) return;
-    if (atEndOfFrame) DataInGame::ins->AddDataBoxAtEndOfFrame(dataBox);
-    else DataInGame::ins->AddDataBox(dataBox);
+    if (periodic) {
+        if (!ChangedSinceSaved()) return;
+        DataInGame::ins->AddDataBoxAtEndOfFrame(dataBox);
+    } else {
+        DataInGame::ins->AddDataBox(dataBox);
+    }
+    MarkSaved();
+}
+
+bool Box::ChangedSinceSaved() const {
+    if (!dataBox || savedFor_ != dataBox.get()) return true;
+    // The whole record's text, so that whoever changed whatever in it, the change is seen; only
+    // the pose is compared loosely.
+    DataBox probe = *dataBox;
+    if (DataInGame::SamePosition(probe.pos, savedPos_)) probe.pos = savedPos_;
+    if (DataInGame::SameAngles(probe.rot, savedRot_)) probe.rot = savedRot_;
+    return engine::JsonUtility::ToJson(probe, false) != savedText_;
+}
+
+void Box::MarkSaved() {
+    if (!dataBox) return;
+    savedText_ = engine::JsonUtility::ToJson(*dataBox, false);
+    savedPos_ = dataBox->pos;
+    savedRot_ = dataBox->rot;
+    savedFor_ = dataBox.get();
 }
 
 void Box::SavePos_Rot() {
@@ -301,9 +325,12 @@ bool Box::Place(Rack* rack) {
                 listGoodsObj[std::size_t(idBox)] = nullptr;
                 dataBox->quantityCurrent += 1;
                 moved = true;
-                if (DataInGame* data = DataInGame::ins) {
+                if (DataInGame::ins) {
+                    // The unit leaves the box and lands on the rack in one flush: a kill between
+                    // two would lose it or count it twice.
+                    engine::PlayerPrefs::FlushScope flush;
                     Save();
-                    if (Shelves* fixture = rack->shelves.Get()) data->AddDataShelves(fixture->dataShelves);
+                    if (Shelves* fixture = rack->shelves.Get()) fixture->Save();
                 }
             }
         } else if (UIInGame::ins) {

@@ -16,6 +16,7 @@
 #include "game/world/TypeShelves.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -75,6 +76,9 @@ class Box : public engine::Component {
     // A non-pet unit's model shows only while the box is open.
     void SetActiveGoods(engine::GameObject* goods);
     void SavePos_Rot();
+    // The record as it is now counts as saved (a box just rebuilt from the saved list): a
+    // periodic re-save writes only once something in it changes.
+    void MarkSaved();
 
     // The hand reaches for the box. An ad box first needs a finished rewarded video; without one
     // (none to show, one that fails to show or is closed early) the box stays where it is and
@@ -122,8 +126,17 @@ class Box : public engine::Component {
 private:
     static void LandOnRack(engine::GameObject* obj, Rack* rack, int id_Rack, GoodsType type);
     void OnEmptied(Rack* rack);
-    // The periodic re-save joins the other boxes' in one write at the end of the frame.
-    void Save(bool atEndOfFrame = false);
+    // The periodic re-save writes nothing while the record is what this box last handed to a
+    // save, and otherwise joins the other boxes' in one write at the end of the frame.
+    void Save(bool periodic = false);
+    bool ChangedSinceSaved() const;
+
+    // The record as last handed to a save: its compact text, its pose, and which record it was
+    // (a reused box gets a fresh one).
+    std::string savedText_;
+    engine::Vector3 savedPos_{0.0f};
+    engine::Vector3 savedRot_{0.0f};
+    const DataBox* savedFor_ = nullptr;
 };
 
 } // namespace Tovanix

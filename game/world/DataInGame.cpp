@@ -16,6 +16,7 @@
 #include "game/world/Shelves.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <type_traits>
@@ -24,12 +25,6 @@
 namespace Tovanix {
 
 namespace {
-
-template <class T>
-void Store(const std::string& key, const T& record) {
-    engine::PlayerPrefs::SetString(key, engine::JsonUtility::ToJson(record, true));
-    engine::PlayerPrefs::Save();
-}
 
 std::string Describe(const engine::PrefValue& v) {
     if (auto* i = std::get_if<int>(&v)) return engine::Str("an int (", *i, ")");
@@ -209,6 +204,8 @@ void DataInGame::LoadDataBox() {
         box->ResetOpenBox();
         box->AddGoods();
         box->ActiveVfxBox(record->indexBoxRW != 0);
+        // As loaded is as saved: its first re-save writes only what changes from now on.
+        box->MarkSaved();
     }
     if (WasKeptAside(nameDataBox)) SaveDataBox();
 }
@@ -319,6 +316,7 @@ void DataInGame::LoadDataShelves() {
             rack->SpawnGoods(rack->dataRack->idPetHappiness, rack->dataRack->quantityExcrement);
             if (gc) gc->listRack.emplace_back(rack);
         }
+        shelves->MarkSaved();
     }
     list = std::move(kept);
     if (fitted > kMaxRecordLines)
@@ -383,12 +381,19 @@ void DataInGame::LoadDataBoxReward() {
 
 void DataInGame::OnDisable() {
     // A write still waiting for the end of the frame would be dropped with the routine.
-    boxesAtEndOfFrame_ = false;
-    if (boxesDirty_) WriteBoxes();
+    listsAtEndOfFrame_ = false;
+    WriteDirtyLists();
 }
 
 void DataInGame::OnDestroy() {
     if (ins == this) ins = nullptr;
+}
+
+template <class T>
+void DataInGame::Write(const std::string& key, const T& record) {
+    engine::PlayerPrefs::SetString(key, engine::JsonUtility::ToJson(record, true));
+    engine::PlayerPrefs::Save();
+    if (onListWritten) onListWritten(key);
 }
 
 void DataInGame::AppendBox(const std::shared_ptr<DataBox>& d) {
@@ -405,20 +410,7 @@ void DataInGame::AddDataBox(const std::shared_ptr<DataBox>& d) {
 void DataInGame::AddDataBoxAtEndOfFrame(const std::shared_ptr<DataBox>& d) {
     AppendBox(d);
     boxesDirty_ = true;
-    if (boxesAtEndOfFrame_) return;
-    // An inactive object runs no routines: it writes at once.
-    if (!gameObject()->activeInHierarchy()) {
-        SaveDataBox();
-        return;
-    }
-    boxesAtEndOfFrame_ = true;
-    StartCoroutine(WriteBoxesAtEndOfFrame());
-}
-
-engine::Routine DataInGame::WriteBoxesAtEndOfFrame() {
-    co_await engine::WaitForEndOfFrame{};
-    boxesAtEndOfFrame_ = false;
-    if (boxesDirty_) SaveDataBox();
+    WriteAtEndOfFrame();
 }
 
 void DataInGame::SaveDataBox() {
@@ -431,7 +423,7 @@ void DataInGame::SaveDataBox() {
 
 void DataInGame::WriteBoxes() {
     boxesDirty_ = false;
-    Store(nameDataBox, dataControllerBox);
+    Write(nameDataBox, dataControllerBox);
 }
 
 DataInGame::BoxSaveBatch::BoxSaveBatch() { ++boxBatches_; }
@@ -441,23 +433,80 @@ DataInGame::BoxSaveBatch::~BoxSaveBatch() {
     if (DataInGame* data = ins; data && data->boxesDirty_) data->WriteBoxes();
 }
 
-void DataInGame::AddDataShelves(const std::shared_ptr<DataShelves>& d) {
+bool DataInGame::AppendShelves(const std::shared_ptr<DataShelves>& d) {
     auto& list = dataControlerShelves.dataShelves;
-    if (d && std::none_of(list.begin(), list.end(), [&](const auto& s) { return s && s->index == d->index; })) {
-        dataControlerShelves.sumIndexShelves += 1;
-        list.push_back(d);
-    }
+    if (!d || std::any_of(list.begin(), list.end(), [&](const auto& s) { return s && s->index == d->index; }))
+        return false;
+    dataControlerShelves.sumIndexShelves += 1;
+    list.push_back(d);
+    return true;
+}
+
+void DataInGame::AddDataShelves(const std::shared_ptr<DataShelves>& d) {
+    AppendShelves(d);
     SaveDataShelves();
 }
 
-void DataInGame::SaveDataShelves() { Store(nameDataShelves, dataControlerShelves); }
+void DataInGame::AddDataShelvesAtEndOfFrame(const std::shared_ptr<DataShelves>& d) {
+    // A fixture new to the list takes a new index: counted and stored at once, as any other.
+    if (AppendShelves(d)) {
+        SaveDataShelves();
+        return;
+    }
+    shelvesDirty_ = true;
+    WriteAtEndOfFrame();
+}
+
+void DataInGame::SaveDataShelves() { WriteShelves(); }
+
+void DataInGame::WriteShelves() {
+    shelvesDirty_ = false;
+    Write(nameDataShelves, dataControlerShelves);
+}
+
+bool DataInGame::SamePosition(const engine::Vector3& a, const engine::Vector3& b) {
+    return glm::length(a - b) <= kSamePosition;
+}
+
+bool DataInGame::SameAngles(const engine::Vector3& a, const engine::Vector3& b) {
+    for (int i = 0; i < 3; ++i) {
+        // Angles read back in 0..360: 359.99 and 0.01 are neighbours.
+        float d = std::fmod(std::fabs(a[i] - b[i]), 360.0f);
+        if (!(std::min(d, 360.0f - d) <= kSameAngle)) return false;
+    }
+    return true;
+}
+
+void DataInGame::WriteAtEndOfFrame() {
+    if (listsAtEndOfFrame_) return;
+    // An inactive object runs no routines: it writes at once.
+    if (!gameObject()->activeInHierarchy()) {
+        WriteDirtyLists();
+        return;
+    }
+    listsAtEndOfFrame_ = true;
+    StartCoroutine(WriteListsAtEndOfFrame());
+}
+
+engine::Routine DataInGame::WriteListsAtEndOfFrame() {
+    co_await engine::WaitForEndOfFrame{};
+    listsAtEndOfFrame_ = false;
+    WriteDirtyLists();
+}
+
+void DataInGame::WriteDirtyLists() {
+    // The frame's re-saves are one transaction.
+    engine::PlayerPrefs::FlushScope flush;
+    if (boxesDirty_) SaveDataBox();
+    if (shelvesDirty_) WriteShelves();
+}
 
 void DataInGame::AddDataGarbage(const std::shared_ptr<DataGarbage>& d) {
     if (d) dataControllerGarbage.dataGarbages.push_back(d);
     SaveDataGarbage();
 }
 
-void DataInGame::SaveDataGarbage() { Store(nameDataGarbage, dataControllerGarbage); }
+void DataInGame::SaveDataGarbage() { Write(nameDataGarbage, dataControllerGarbage); }
 
 void DataInGame::AddDataProductPurchased(GoodsType g, float price) {
     dataProductPurchased.dataProducts.push_back({g, price});
@@ -471,7 +520,7 @@ void DataInGame::RemoveProductPurchased(GoodsType g) {
     SaveDataProductPurchased();
 }
 
-void DataInGame::SaveDataProductPurchased() { Store(kKeyProductPurchased, dataProductPurchased); }
+void DataInGame::SaveDataProductPurchased() { Write(kKeyProductPurchased, dataProductPurchased); }
 
 void DataInGame::AddDataPriceCurrent(GoodsType g, float price) {
     auto& list = dataPriceCurrent.priceCurrents;
@@ -485,7 +534,7 @@ void DataInGame::AddDataPriceCurrent(GoodsType g, float price) {
     SaveDataPriceCurrent();
 }
 
-void DataInGame::SaveDataPriceCurrent() { Store(kKeyPriceCurrent, dataPriceCurrent); }
+void DataInGame::SaveDataPriceCurrent() { Write(kKeyPriceCurrent, dataPriceCurrent); }
 
 void DataInGame::AddDataBoxReward(const DataBoxReward& d) {
     auto& list = listDataBoxReward.dataBoxRewards;
@@ -493,7 +542,7 @@ void DataInGame::AddDataBoxReward(const DataBoxReward& d) {
     SaveDataBoxReward();
 }
 
-void DataInGame::SaveDataBoxReward() { Store(nameDataBoxReward, listDataBoxReward); }
+void DataInGame::SaveDataBoxReward() { Write(nameDataBoxReward, listDataBoxReward); }
 
 void DataInGame::LoadDataProductPurchased() {
     // The credit and the emptied list reach the disk together: a kill between them would pay

@@ -1,7 +1,8 @@
 #pragma once
 // The saved picture of the store's floor: boxes, fixtures with their racks, garbage piles, reward
 // crates, selling prices and the goods customers carry unpaid. Each list is one record kept in
-// memory and stored as JSON text under its own key; every change is saved and flushed at once.
+// memory and stored as JSON text under its own key; every change is saved and flushed at once,
+// except the boxes' and fixtures' periodic re-saves, which are written once at the end of the frame.
 // When the scene starts the lists are read back and the floor is rebuilt from the pool.
 #include "engine/Component.h"
 #include "engine/JsonRecord.h"
@@ -16,6 +17,7 @@
 #include "game/world/ListDataProductPurchased.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -46,7 +48,7 @@ class DataInGame : public engine::Component {
     // Appends unless a record with the same index is listed; saves either way.
     void AddDataBox(const std::shared_ptr<DataBox>& d);
     // The same for a box's periodic re-save: however many boxes ask in a frame, the list is
-    // written (and flushed) once, at the end of that frame.
+    // written once, at the end of that frame, in the same flush as the fixture list's.
     void AddDataBoxAtEndOfFrame(const std::shared_ptr<DataBox>& d);
     void SaveDataBox();
 
@@ -61,7 +63,22 @@ class DataInGame : public engine::Component {
     };
     // A new index is counted and appended; a listed one only saves.
     void AddDataShelves(const std::shared_ptr<DataShelves>& d);
+    // The same for a fixture's periodic re-save: written once at the end of the frame.
+    void AddDataShelvesAtEndOfFrame(const std::shared_ptr<DataShelves>& d);
     void SaveDataShelves();
+
+    // Pose changes within these are a lying box settling under physics (micrometres, for ever),
+    // not a move: a periodic re-save treats them as no change. Measured from the pose last
+    // saved, so a slow creep is still saved once it adds up.
+    static constexpr float kSamePosition = 0.001f; // metres
+    static constexpr float kSameAngle = 0.1f;      // degrees, per Euler angle
+    static bool SamePosition(const engine::Vector3& a, const engine::Vector3& b);
+    static bool SameAngles(const engine::Vector3& a, const engine::Vector3& b);
+
+    // Runs each time a list of the floor is handed to the store (key), before the flush it
+    // joins. Tests count the writes there, or end the game: a kill at any of these moments
+    // must leave what belongs together whole.
+    std::function<void(const std::string& key)> onListWritten;
     void AddDataGarbage(const std::shared_ptr<DataGarbage>& d);
     void SaveDataGarbage();
     void AddDataProductPurchased(GoodsType g, float price);
@@ -146,13 +163,22 @@ private:
     template <class T>
     StoredRead Read(const std::string& key, T& out);
 
-    // The box list's deferred writes: asked for but not yet written, and whether an end-of-frame
-    // write is on its way.
+    template <class T>
+    void Write(const std::string& key, const T& record);
+
+    // Deferred writes of the box and fixture lists: asked for but not yet written, and whether
+    // the end-of-frame write is on its way.
     void AppendBox(const std::shared_ptr<DataBox>& d);
+    bool AppendShelves(const std::shared_ptr<DataShelves>& d);
     void WriteBoxes();
-    engine::Routine WriteBoxesAtEndOfFrame();
+    void WriteShelves();
+    // Marks the lists asked for; the end of the frame writes them, both in one flush.
+    void WriteAtEndOfFrame();
+    engine::Routine WriteListsAtEndOfFrame();
+    void WriteDirtyLists();
     bool boxesDirty_ = false;
-    bool boxesAtEndOfFrame_ = false;
+    bool shelvesDirty_ = false;
+    bool listsAtEndOfFrame_ = false;
     static inline int boxBatches_ = 0;
 };
 

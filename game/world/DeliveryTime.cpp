@@ -78,10 +78,16 @@ void DeliveryTime::WriteStamp(engine::DateTime at) {
 }
 
 void DeliveryTime::AddDataItemsPurchased(GoodsType goodsType, float time, int energyPrice) {
+    AddDataItemsPurchased(std::vector<DataItemsPurchased>{{goodsType, time, energyPrice}});
+}
+
+void DeliveryTime::AddDataItemsPurchased(const std::vector<DataItemsPurchased>& orders) {
+    if (orders.empty()) return;
     PlayerPrefs::FlushScope flush; // the first order's stamp with the order
     isCheck = true;
-    if (itemsPurchased.itemsPurchaseds.empty()) WriteStamp(engine::WallClock::LocalNow());
-    itemsPurchased.itemsPurchaseds.push_back(DataItemsPurchased{goodsType, time, energyPrice});
+    auto& queue = itemsPurchased.itemsPurchaseds;
+    if (queue.empty()) WriteStamp(engine::WallClock::LocalNow());
+    queue.insert(queue.end(), orders.begin(), orders.end());
     SaveDataItemsPurchased();
 }
 

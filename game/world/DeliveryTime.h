@@ -15,6 +15,7 @@
 #include "game/world/ItemsPurchased.h"
 
 #include <functional>
+#include <vector>
 
 namespace Tovanix {
 
@@ -52,6 +53,8 @@ class DeliveryTime : public engine::Component {
     std::function<void()> onUnflushedWrite;
 
     void AddDataItemsPurchased(GoodsType goodsType, float time, int energy);
+    // Several orders at the back of the queue (a bought cart): the queue is written once.
+    void AddDataItemsPurchased(const std::vector<DataItemsPurchased>& orders);
     void SaveDataItemsPurchased();
     void LoadDataItemsPurchased();
     void LoadTimeBought();

@@ -439,9 +439,10 @@ void GameController::SpawnNPC(int idNpcVip, int id, bool isCheck) {
     npc->idNpcVip = idNpcVip;
     npc->NPCGetComponent();
     if (isCheck) {
+        // A shopper counts itself in Init unless it is a pedestrian: say so first.
+        npc->isPedestrian = false;
         if (statusStore == 1) npc->Init();
         else npc->isGoHome = true;
-        npc->isPedestrian = false;
     } else {
         npc->isPedestrian = true;
         npc->isGoHome = true;

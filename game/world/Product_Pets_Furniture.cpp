@@ -1,6 +1,7 @@
 #include "game/world/Product_Pets_Furniture.h"
 
 #include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/TextFormat.h"
 #include "game/services/AdsController.h"
 #include "game/ui/Tutorial.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace Tovanix {
 
@@ -174,6 +176,8 @@ void Product_Pets_Furniture::OnClickBuy() {
         if (totalBuy <= Money()) {
             // Only a purchase that goes through moves the tutorial on.
             if (Tutorial* tut = Tutorial::Current(); tut && BuyStep(tut->numberTut)) tut->SetTutorial();
+            // The money paid and the boxes bought reach the disk together, or neither does.
+            engine::PlayerPrefs::FlushScope flush;
             if (GameController::ins) GameController::ins->UpdateMoney(-totalBuy);
             Buy();
         } else {
@@ -184,20 +188,22 @@ void Product_Pets_Furniture::OnClickBuy() {
 }
 
 void Product_Pets_Furniture::Buy() {
+    // The day's costs and every box of the cart: one flush, the queue written once.
+    engine::PlayerPrefs::FlushScope flush;
     if (GameController* gc = GameController::ins) {
         gc->dataEndDay.supplyCosts += totalBuy;
         gc->SaveDataEndDay();
     }
     DeliveryTime* delivery = DeliveryTime::ins;
     if (!delivery) engine::Log::Warning("Product_Pets_Furniture: no delivery queue; the boxes are lost");
+    std::vector<DataItemsPurchased> orders;
     for (auto& r : listWaitingBuyGoods) {
         BtnWaitingBuyGoods* row = r.Get();
         if (!row || !row->dataPrice || !delivery) continue;
-        for (int i = 0; i < row->quantity; ++i) {
-            delivery->AddDataItemsPurchased(row->goodsType, row->dataPrice->deliveryTime, row->dataPrice->energy);
-            delivery->SaveDataItemsPurchased();
-        }
+        for (int i = 0; i < row->quantity; ++i)
+            orders.push_back({row->goodsType, row->dataPrice->deliveryTime, row->dataPrice->energy});
     }
+    if (delivery) delivery->AddDataItemsPurchased(orders);
     ClearData();
     Play(&MusicController::confirmMoney);
 }
@@ -221,6 +227,7 @@ void Product_Pets_Furniture::OnClickCoupon() {
             if (!rewarded || !p || p->listWaitingBuyGoods.empty()) return;
             if (Tutorial* tut = Tutorial::Current(); tut && BuyStep(tut->numberTut)) tut->SetTutorial();
             if (UIInGame* hud = UIInGame::ins) hud->ActiveRemoveAds(0);
+            engine::PlayerPrefs::FlushScope flush; // paid and bought together, as at the buy button
             if (GameController::ins) GameController::ins->UpdateMoney(-discounted);
             p->Buy();
         },

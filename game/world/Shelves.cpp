@@ -1,6 +1,7 @@
 #include "game/world/Shelves.h"
 
 #include "engine/GameObject.h"
+#include "engine/JsonRecord.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
@@ -51,9 +52,40 @@ void Shelves::Update() {
     timeSaveData += engine::Time::deltaTime();
     if (timeSaveData < kSaveInterval) return;
     SavePos_Rot();
-    if (DataInGame::ins) DataInGame::ins->AddDataShelves(dataShelves);
+    SaveIfChanged();
     RemoveNPC();
     timeSaveData = 0.0f;
+}
+
+void Shelves::Save() {
+    DataInGame* data = DataInGame::ins;
+    if (!data) return;
+    data->AddDataShelves(dataShelves);
+    MarkSaved();
+}
+
+void Shelves::SaveIfChanged() {
+    DataInGame* data = DataInGame::ins;
+    if (!data || !ChangedSinceSaved()) return;
+    data->AddDataShelvesAtEndOfFrame(dataShelves);
+    MarkSaved();
+}
+
+bool Shelves::ChangedSinceSaved() {
+    if (savedFor_ != dataShelves.get()) return true;
+    // The whole record's text, racks included, so that whoever changed whatever in it, the
+    // change is seen; only the pose is compared loosely.
+    DataShelves probe = Record();
+    if (DataInGame::SamePosition(probe.pos, savedPos_)) probe.pos = savedPos_;
+    if (DataInGame::SameAngles(probe.rot, savedRot_)) probe.rot = savedRot_;
+    return engine::JsonUtility::ToJson(probe, false) != savedText_;
+}
+
+void Shelves::MarkSaved() {
+    savedText_ = engine::JsonUtility::ToJson(Record(), false);
+    savedPos_ = Record().pos;
+    savedRot_ = Record().rot;
+    savedFor_ = dataShelves.get();
 }
 
 engine::Collider* Shelves::collider() const { return GetComponent<engine::Collider>(); }

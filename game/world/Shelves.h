@@ -13,6 +13,7 @@
 #include "game/world/TypeShelves.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -59,6 +60,11 @@ class Shelves : public engine::Component {
     std::vector<float> listRotate{0.0f, -90.0f, 180.0f, 90.0f}; // yaw steps
 
     void SavePos_Rot();
+    // Stores the fixture list with this record in it, at once.
+    void Save();
+    // The record as it is now counts as saved (a fixture just rebuilt from the saved list): a
+    // periodic re-save writes only once something in it changes.
+    void MarkSaved();
     void LoadDataShelves();
     // Registers a freshly unpacked fixture's racks: their records join this record's rack list
     // (empty at that moment), the racks join the controller's rack registry, tags refresh.
@@ -99,6 +105,17 @@ class Shelves : public engine::Component {
 private:
     void CheckPlacement(engine::Collider* other);
     DataShelves& Record();
+    // The periodic re-save writes nothing while the record is what this fixture last handed to
+    // a save, and otherwise joins the other fixtures' in one write at the end of the frame.
+    void SaveIfChanged();
+    bool ChangedSinceSaved();
+
+    // The record as last handed to a save: its compact text, its pose, and which record it was
+    // (a reused fixture gets a fresh one).
+    std::string savedText_;
+    engine::Vector3 savedPos_{0.0f};
+    engine::Vector3 savedRot_{0.0f};
+    const DataShelves* savedFor_ = nullptr;
 };
 
 } // namespace Tovanix

@@ -312,6 +312,53 @@ TEST_F(ShopCart, BuyingQueuesEveryBoxInCartOrderAndPaysTheExactTotal) {
     EXPECT_FLOAT_EQ(gc().dataEndDay.supplyCosts, costsBefore + 47.5f);
 }
 
+// The money and the boxes bought reach the disk together at any moment a kill can strike, and a
+// bigger cart hands the queue to the store no more often than a single box.
+TEST_F(ShopCart, AKillAtAnyMomentOfAPurchaseKeepsTheMoneyAndTheOrdersTogether) {
+    struct Run {
+        int moments = 0;
+        bool killed = false;
+        float costsBefore = 0.0f;
+    };
+    // A new game buys 3 fish and `bones` bones, killed at the `at`-th unflushed write of the
+    // delivery queue (never with 0).
+    auto buy = [this](int bones, int at) {
+        h.reset();
+        h = std::make_unique<engine::Harness>();
+        MarkTutorialComplete();
+        LoadAndStart();
+        SetMoney(500.0f);
+        OpenShop();
+        AddToCart(GoodsType::Fish, 3);
+        AddToCart(GoodsType::Bone, bones);
+        Run run;
+        run.costsBefore = gc().dataEndDay.supplyCosts;
+        delivery().onUnflushedWrite = [this, &run, at] {
+            if (++run.moments != at) return;
+            run.killed = true;
+            PlayerPrefs::Close(false);
+            PlayerPrefs::Open(h->dataDir() / "after-the-kill.db");
+        };
+        EXPECT_TRUE(Click("PanelShop/Window/PageShop/Cart/BtnBuy")) << engine::UiTest::lastRefusal();
+        delivery().onUnflushedWrite = nullptr;
+        return run;
+    };
+    const int moments = buy(1, 0).moments;
+    ASSERT_GE(moments, 1);
+    EXPECT_EQ(buy(10, 0).moments, moments) << "the queue is handed over once, however many boxes";
+    for (int at = 1; at <= moments; ++at) {
+        SCOPED_TRACE("killed at moment " + std::to_string(at) + " of " + std::to_string(moments));
+        const Run run = buy(2, at);
+        ASSERT_TRUE(run.killed);
+        Crash();
+        const bool bought = !Queue().empty();
+        const float total = 3 * 12.5f + 2 * 10.0f;
+        EXPECT_FLOAT_EQ(gc().moneyCurrent, bought ? 500.0f - total : 500.0f);
+        EXPECT_EQ(Queue().size(), bought ? 5u : 0u);
+        EXPECT_FLOAT_EQ(gc().dataEndDay.supplyCosts, run.costsBefore + (bought ? total : 0.0f));
+    }
+}
+
 TEST_F(ShopCart, TenBoxesAreTenOrders) {
     MarkTutorialComplete();
     LoadAndStart();

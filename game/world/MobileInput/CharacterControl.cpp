@@ -128,13 +128,7 @@ void OutlineCrate(T* crate, bool on) {
         OutlineAll(crate->gameObject(), on);
 }
 
-template <class T>
-void EnterCheckOut(T* checkOut) {
-    if constexpr (requires { checkOut->HitCheckOut(); })
-        checkOut->HitCheckOut();
-    else
-        engine::Log::Debug("player: the counter has no checkout view yet");
-}
+void EnterCheckOut(CheckOut* checkOut) { checkOut->HitCheckOut(); }
 
 template <class T>
 void CleanUpGarbage(T* garbage) {

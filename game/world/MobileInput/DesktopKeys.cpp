@@ -5,6 +5,9 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "game/people/BtnBankCard.h"
+#include "game/people/PanelBankCard.h"
+#include "game/people/PanelCastPayment.h"
 #include "game/ui/UIInGame.h"
 #include "game/world/MobileInput/CharacterControl.h"
 #include "game/world/MobileInput/FixedTouchField.h"
@@ -35,11 +38,22 @@ bool DesktopKeys::Reaches(engine::GameObject* element, engine::Vector2* centre) 
     return Over(*centre, element);
 }
 
+engine::Button* DesktopKeys::KeypadKey(UIInGame& hud, const std::string& text) {
+    Tovanix::PanelBankCard* card = hud.panelBankCard.Get();
+    if (!card) return nullptr;
+    for (Tovanix::BtnBankCard* key : card->gameObject()->GetComponentsInChildren<Tovanix::BtnBankCard>(true))
+        if (key->str == text) return key->btn ? key->btn.Get() : key->GetComponent<engine::Button>();
+    return nullptr;
+}
+
 std::vector<DesktopKeys::Binding>& DesktopKeys::Bindings() {
     if (!bindings_.empty()) return bindings_;
     int pointer = kFirstButtonPointer;
+    auto press = [&](KeyCode key, KeyCode alternative, std::function<engine::Button*(UIInGame&)> button) {
+        bindings_.push_back({key, alternative, std::move(button), pointer--, {}});
+    };
     auto bind = [&](KeyCode key, KeyCode alternative, engine::Ref<engine::Button> UIInGame::*button) {
-        bindings_.push_back({key, alternative, button, pointer--, {}});
+        press(key, alternative, [button](UIInGame& h) { return (h.*button).Get(); });
     };
     bind(KeyCode::E, KeyCode::None, &UIInGame::btnPickUp);
     bind(KeyCode::F, KeyCode::None, &UIInGame::btnPlace);
@@ -51,6 +65,23 @@ std::vector<DesktopKeys::Binding>& DesktopKeys::Bindings() {
     bind(KeyCode::Backspace, KeyCode::None, &UIInGame::btnCanelShelves);
     bind(KeyCode::Tab, KeyCode::None, &UIInGame::btnShop);
     bind(KeyCode::Escape, KeyCode::None, &UIInGame::btnSetting);
+    // The counter. Enter and Backspace share their keys with the fixture's controls, which are
+    // hidden there: whichever control a finger could reach takes the key.
+    bind(KeyCode::Q, KeyCode::None, &UIInGame::btnLeaveCheckOut);
+    for (int d = 0; d <= 9; ++d)
+        press(KeyCode(int(KeyCode::Alpha0) + d), KeyCode(int(KeyCode::Keypad0) + d),
+              [d](UIInGame& h) { return KeypadKey(h, std::to_string(d)); });
+    press(KeyCode::Period, KeyCode::KeypadPeriod, [](UIInGame& h) { return KeypadKey(h, "."); });
+    press(KeyCode::Backspace, KeyCode::Delete,
+          [](UIInGame& h) { return KeypadKey(h, Tovanix::BtnBankCard::kDelete); });
+    press(KeyCode::Return, KeyCode::KeypadEnter, [](UIInGame& h) {
+        Tovanix::PanelBankCard* card = h.panelBankCard.Get();
+        return card ? card->btnOk.Get() : nullptr;
+    });
+    press(KeyCode::Return, KeyCode::KeypadEnter, [](UIInGame& h) {
+        Tovanix::PanelCastPayment* cash = h.panelCastPayment.Get();
+        return cash ? cash->btnOk.Get() : nullptr;
+    });
     return bindings_;
 }
 
@@ -97,7 +128,7 @@ void DesktopKeys::UpdateButtons() {
         bool down = engine::Input::GetKeyDown(b.key) ||
                     (b.alternative != KeyCode::None && engine::Input::GetKeyDown(b.alternative));
         if (!down) continue;
-        engine::Button* button = (h->*(b.button)).Get();
+        engine::Button* button = b.button ? b.button(*h) : nullptr;
         engine::Vector2 centre;
         if (!button || !Reaches(button->gameObject(), &centre)) continue;
         es.PointerDown(b.pointer, centre);

@@ -15,6 +15,12 @@
 //   Backspace          cancel moving the fixture
 //   Tab                the catalogue (the HUD shop button)
 //   Esc                settings
+//   Q                  leave the counter
+//   0-9, .             the card keypad's keys (the number row or the keypad)
+//   Backspace, Delete  the keypad's "x"
+//   Enter              the open payment panel's OK
+// At the counter the left button taps the goods and the customer's cash or card as a finger
+// would (the counter reads the pointer itself).
 //
 // A key presses on its down and releases on its up, so a click lands on the release. The right
 // button presses the look field itself rather than what lies under the mouse; the left button
@@ -24,6 +30,8 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -60,10 +68,13 @@ private:
     struct Binding {
         engine::KeyCode key;
         engine::KeyCode alternative;
-        engine::Ref<engine::Button> Tovanix::UIInGame::*button;
+        std::function<engine::Button*(Tovanix::UIInGame&)> button; // what the key presses now
         int pointer;
         engine::Ref<engine::GameObject> pressed; // what the key holds down, null when up
     };
+
+    // The card keypad's key of that text, null when the HUD has none.
+    static engine::Button* KeypadKey(Tovanix::UIInGame& hud, const std::string& text);
 
     std::vector<Binding>& Bindings();
     void UpdateButtons();
