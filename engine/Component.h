@@ -20,6 +20,7 @@ enum CallbackBits : unsigned {
     kUpdate = 1u << 0,
     kFixedUpdate = 1u << 1,
     kLateUpdate = 1u << 2,
+    kTriggerStay = 1u << 3, // not an update list: physics sends stays only to these
 };
 } // namespace detail
 
@@ -116,6 +117,7 @@ public:                                                                         
         if constexpr (!std::is_same_v<decltype(&T::Update), void (Base_::*)()>) m |= ::engine::detail::kUpdate; \
         if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Base_::*)()>) m |= ::engine::detail::kFixedUpdate; \
         if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Base_::*)()>) m |= ::engine::detail::kLateUpdate; \
+        if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), void (Base_::*)(::engine::Collider*)>) m |= ::engine::detail::kTriggerStay; \
         return m;                                                                                  \
     }                                                                                              \
                                                                                                    \

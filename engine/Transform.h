@@ -2,6 +2,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -16,13 +17,25 @@ class Transform final : public Component {
     bool ReceivesCallbacks() const override { return false; }
 
     Vector3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+    void SetLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        Touch();
+    }
     Quaternion localRotation() const { return localRotation_; }
-    void SetLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); }
+    void SetLocalRotation(const Quaternion& q) {
+        localRotation_ = glm::normalize(q);
+        Touch();
+    }
     Vector3 localScale() const { return localScale_; }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; }
+    void SetLocalScale(const Vector3& s) {
+        localScale_ = s;
+        Touch();
+    }
     Vector3 localEulerAngles() const { return Quat::ToEuler(localRotation_); }
-    void SetLocalEulerAngles(const Vector3& e) { localRotation_ = Quat::Euler(e); }
+    void SetLocalEulerAngles(const Vector3& e) {
+        localRotation_ = Quat::Euler(e);
+        Touch();
+    }
 
     Vector3 position() const;
     void SetPosition(const Vector3& p);
@@ -69,16 +82,32 @@ class Transform final : public Component {
     void SetAsLastSibling();
     void DetachChildren();
 
+    // Change stamps, so that caches of world poses (physics) redo only what moved. Every set of a
+    // pose, scale or parent takes a fresh stamp from one clock; a change to an ancestor counts.
+    static std::uint64_t changeClock() { return changeClock_; }
+    // Bumped by every re-parenting anywhere.
+    static std::uint64_t hierarchyClock() { return hierarchyClock_; }
+    bool ChangedSince(std::uint64_t stamp) const {
+        for (const Transform* t = this; t; t = t->parent_)
+            if (t->changed_ > stamp) return true;
+        return false;
+    }
+
 private:
     friend class GameObject;
     friend class Engine;
     Transform* ChildByName(std::string_view name) const;
+    void Touch() { changed_ = ++changeClock_; }
+
+    static inline std::uint64_t changeClock_ = 0;
+    static inline std::uint64_t hierarchyClock_ = 0;
 
     Vector3 localPosition_{0.0f};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1.0f};
     Transform* parent_ = nullptr;            // engine-maintained hierarchy; Instantiate rebuilds it
     std::vector<Transform*> children_;
+    std::uint64_t changed_ = 0;
 };
 
 } // namespace engine

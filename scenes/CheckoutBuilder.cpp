@@ -280,7 +280,6 @@ void BuildHudPieces(UIInGame& hud, Transform* root) {
 
 } // namespace
 
-void AddCtrShot(); // CTRSHOT
 void BuildCheckout(CheckOut& checkOut, UIInGame& hud) {
     Tags::Register("Money");
     Tags::Register("BankCard");
@@ -295,64 +294,6 @@ void BuildCheckout(CheckOut& checkOut, UIInGame& hud) {
     BuildCashPanel(hud, root);
     BuildCardPanel(hud, root);
     BuildVipTip(hud, root);
-    AddCtrShot(); // CTRSHOT
 }
 
 } // namespace scenes
-// CTRSHOT begin
-#include <cstdlib>
-#include "engine/Time.h"
-#include "game/world/PoolingObj.h"
-#include "game/world/Goods.h"
-#include "game/world/GameController.h"
-namespace scenes { namespace {
-struct CtrShot : engine::Component {
-    ENGINE_COMPONENT(CtrShot)
-    int frame = 0;
-    void Update() override {
-        ++frame;
-        if (frame == 150 && std::getenv("PETSHOP_CTR_SHOT") && std::string(std::getenv("PETSHOP_CTR_SHOT")) == "card")
-            Tovanix::UIInGame::ins->SpawnTxtInforWrong(0);
-        if (frame != 30) return;
-        const char* e = std::getenv("PETSHOP_CTR_SHOT");
-        auto* c = Tovanix::CheckOut::ins; auto* hud = Tovanix::UIInGame::ins;
-        if (!e || !c || !hud) return;
-        c->HitCheckOut();
-        std::string m = e;
-        for (int i = 0; i < (m == "goods" ? 9 : m == "cash" ? 0 : 3); ++i) {
-            auto* g = PoolingObj::ins->GetGoods(i * 3);
-            if (!g) continue;
-            g->transform()->SetParent(c->transform());
-            g->transform()->SetPosition(c->listPointGoods[std::size_t(i)]->transform()->position());
-            g->SetActive(true);
-            g->transform()->GetChild(0)->gameObject()->SetActive(true);
-        }
-        c->salesRevenue = 12.5f;
-        c->txtSalesRevenue->SetText(Tovanix::CheckOut::TotalText(12.5f));
-        c->txtNameGoods->SetText("Chicken Pate");
-        c->txtPriceGoods->SetText(Tovanix::CheckOut::PriceText(2.49f));
-        if (m == "cash") {
-            c->InforCashPayment->SetActive(true);
-            hud->panelCastPayment->gameObject()->SetActive(true);
-            c->UpdateInforMoney();
-            Tovanix::GameController::ins->SpawnMoney(7);
-            Tovanix::GameController::ins->SpawnMoney(6);
-            Tovanix::GameController::ins->SpawnMoney(3);
-            c->UpdateMoneyGiving(7.25f);
-        } else if (m == "card") {
-            c->txtCardPayment->gameObject()->SetActive(true);
-            c->txtCardPayment->SetText("$12.50");
-            hud->panelBankCard->gameObject()->SetActive(true);
-            hud->panelBankCard->strResult = "12.5";
-            hud->panelBankCard->SetText();
-        } else if (m == "vip") {
-            hud->panelNpcVipTip->AddData(12.5f, nullptr);
-            hud->panelNpcVipTip->gameObject()->SetActive(true);
-        }
-        c->txtPaymentConnect->gameObject()->SetActive(m == "goods");
-    }
-};
-struct CtrShotReg { CtrShotReg() {} };
-} }
-// CTRSHOT end
-namespace scenes { void AddCtrShot() { engine::GameObject::Create("CtrShot")->AddComponent<CtrShot>(); } } // CTRSHOT

@@ -205,7 +205,7 @@ struct DemoStateCycle : Component, AnimationEventReceiver {
     void Show() {
         auto* a = GetComponent<Animator>();
         const std::string state = a ? a->GetCurrentStateName() : std::string();
-        if (label) label->SetText(Str("<b>", title, "</b>\n<size=14>", state, "</size>"));
+        if (label) label->SetText(Str("<b>", title, "</b>\n<size=9>", state, "</size>"));
     }
     bool OnAnimationEvent(std::string_view e) override {
         if (e != "EventWave") return false;
@@ -276,39 +276,80 @@ struct DemoDirector : Component {
 
 // --- the figure gallery ------------------------------------------------------------------------
 
-// The figures from assets/models in a row on the floor in front of the showcase, turned to the
-// camera, each cycling its states under a name plate.
+// Every figure from assets/models on shelves facing the camera, six to a row, each shrunk to
+// its cell and cycling its states under a name plate. The rows stay between the HUD's top bar
+// and the banner strip at the bottom of the screen.
+constexpr Vector3 kCameraAt{-1.6f, 5.2f, -10.5f};
+constexpr Vector3 kCameraLooksAt{-1.6f, 2.0f, 4.0f};
+
 void BuildGallery() {
     struct Figure {
         const char* title;
         const char* file;
-        Vector3 size; // what a placeholder stands in for when the file is unusable
-        const char* variant;
-        float x, yaw;
-        int firstState;
+        bool animal; // turned three-quarters, so the silhouette shows
     };
     const Figure figures[] = {
-        {"Person", "models/person.glb", {0.7f, 1.84f, 0.34f}, "", -3.5f, 180.0f, 1},
-        {"Capybara", "models/capybara.glb", {0.46f, 0.6f, 0.98f}, "", -1.95f, 132.0f, 3},
-        {"Chihuahua", "models/chihuahua.glb", {0.16f, 0.42f, 0.48f}, "", -0.15f, 138.0f, 0},
+        {"Person", "person", false},          {"Customer (m)", "customer_male", false},
+        {"Customer (f)", "customer_female", false}, {"VIP", "vip", false},
+        {"Cashier", "cashier", false},        {"Cleaner", "cleaner", false},
+        {"Gift visitor", "gift_visitor", false}, {"Mascot", "mascot", false},
+        {"Delivery box", "delivery_box", true},
+        {"Capybara", "capybara", true},       {"Chihuahua", "chihuahua", true},
+        {"Bicolor cat", "bicolor_cat", true}, {"Coon cat", "coon_cat", true},
+        {"Lykoi cat", "lykoi_cat", true},     {"Sphynx cat", "sphynx_cat", true},
+        {"Ragdoll cat", "ragdoll_cat", true}, {"Husky", "husky", true},
+        {"Shiba inu", "shiba_inu", true},
+        {"Mountain dog", "mountain_dog", true}, {"Sheep dog", "sheep_dog", true},
+        {"Pug", "pug", true},                 {"Rabbit", "rabbit", true},
+        {"Panda", "panda", true},             {"Red panda", "red_panda", true},
+        {"Bag", "goods_bag", true},           {"Can", "goods_can", true},
+        {"Bottle", "goods_bottle", true},
+        {"Bone", "goods_bone", true},         {"Toys", "goods_toy", true},
+        {"Pack", "goods_box", true},          {"Tray", "goods_tray", true},
+        {"Bowl", "bowl", true},               {"Brush", "brush", true},
+        {"Broom", "broom", false},            {"Garbage", "garbage", true},
+        {"Droppings", "droppings", true},
     };
-    for (const Figure& f : figures) {
-        auto model = Model::Load(f.file, f.size);
-        GameObject* go = model->Instantiate(f.title, nullptr, f.variant);
-        go->transform()->SetPosition({f.x, 0.0f, -2.2f});
-        go->transform()->SetEulerAngles({0.0f, f.yaw, 0.0f});
+    constexpr int kColumns = 6;
+    constexpr float kDistance = 6.0f, kCellW = 0.86f, kCellH = 0.74f, kFigureH = 0.4f;
+    const Vector3 forward = Normalized(kCameraLooksAt - kCameraAt);
+    const Vector3 right = Normalized(glm::cross(Vector3(0, 1, 0), forward));
+    const Vector3 up = glm::cross(forward, right);
+    // Between the stock and catalogue panels of the HUD.
+    const Vector3 centre = kCameraAt + forward * kDistance + up * 0.02f - right * 0.16f;
+    const int rows = (int(std::size(figures)) + kColumns - 1) / kColumns;
+    const float yaw = std::atan2(-forward.x, -forward.z) * Mathf::Rad2Deg;
+
+    for (int i = 0; i < int(std::size(figures)); ++i) {
+        const Figure& f = figures[i];
+        const int col = i % kColumns, row = i / kColumns;
+        const Vector3 cell = centre + right * ((float(col) - float(kColumns - 1) * 0.5f) * kCellW) +
+                             up * ((float(rows - 1) * 0.5f - float(row)) * kCellH);
+        const Vector3 floor = cell - up * (kCellH * 0.4f);
+        if (col == 0) {
+            auto* shelf = scenes::kit::Mesh("GalleryShelf", PrimitiveMesh::Cube, floor - up * 0.02f,
+                                            {kCellW * kColumns, 0.03f, 0.45f}, Hex(0xE8DCC8));
+            shelf->transform()->SetEulerAngles({0.0f, yaw, 0.0f});
+        }
+        auto model = Model::Load(std::string("models/") + f.file + ".glb", Vector3(0.4f));
+        GameObject* go = model->Instantiate(f.title, nullptr);
+        const Vector3 ext = model->bounds().size();
+        float s = kFigureH / std::max(ext.y, 1e-3f);
+        s = std::min(s, (kCellW * 0.8f) / std::max({ext.x, ext.z, 1e-3f}));
+        go->transform()->SetLocalScale(Vector3(s));
+        go->transform()->SetPosition(floor - Vector3(0, model->bounds().min().y * s, 0));
+        go->transform()->SetEulerAngles({0.0f, yaw + (f.animal ? -40.0f : 0.0f), 0.0f});
         auto* cycle = go->AddComponent<DemoStateCycle>();
         cycle->title = f.title;
-        cycle->state = f.firstState;
+        cycle->state = 0;
 
-        float top = model->bounds().max().y;
-        GameObject* plate = WorldCanvas(std::string(f.title) + "Plate", {f.x, top + 0.3f, -2.2f}, {130, 46});
+        GameObject* plate = WorldCanvas(std::string(f.title) + "Plate", floor + up * (kFigureH + 0.14f), {82, 24});
         plate->AddComponent<Billboard>();
         auto* bg = Ui::Create<Image>("Bg", plate->transform());
         bg->SetSprite("RenderDemoPill");
         bg->SetColor(Vector4(1, 1, 1, 0.9f));
         bg->rectTransform()->Stretch();
-        Text* name = Label("Name", plate->transform(), f.title, 17, TextAnchor::MiddleCenter, Hex(0x22303C));
+        Text* name = Label("Name", plate->transform(), f.title, 10, TextAnchor::MiddleCenter, Hex(0x22303C));
         name->rectTransform()->Stretch();
         cycle->label = name;
     }
@@ -333,8 +374,8 @@ void BuildWorld(DemoDirector& director) {
     auto* cam = camGo->AddComponent<Camera>();
     cam->SetFieldOfView(52.0f);
     cam->SetFarClipPlane(200.0f);
-    camGo->transform()->SetPosition({-1.6f, 5.2f, -10.5f});
-    camGo->transform()->LookAt(Vector3(-1.6f, 2.0f, 4.0f));
+    camGo->transform()->SetPosition(kCameraAt);
+    camGo->transform()->LookAt(kCameraLooksAt);
 
     GameObject* sunGo = GameObject::Create("Sun");
     director.sun = sunGo->AddComponent<Light>();

@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/ui/Text.h"
+#include "engine/model/Model.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/people/NPC_Pet.h"
@@ -179,6 +180,50 @@ UnitShape ShapeOf(GoodsType type, TypeShelves family) {
     return {PrimitiveMesh::Cube, {u.x, u.y, u.z * 0.7f}}; // bags and packs
 }
 
+// The pet's own figure; nothing in the game reads its joints, only the drawn body changes.
+const char* PetFigure(GoodsType type) {
+    switch (type) {
+    case GoodsType::BicolorCat: return "models/bicolor_cat.glb";
+    case GoodsType::Chihuahua: return "models/chihuahua.glb";
+    case GoodsType::Husky: return "models/husky.glb";
+    case GoodsType::CoonCat: return "models/coon_cat.glb";
+    case GoodsType::LykoiCat: return "models/lykoi_cat.glb";
+    case GoodsType::ShibaInu: return "models/shiba_inu.glb";
+    case GoodsType::SphynxCat: return "models/sphynx_cat.glb";
+    case GoodsType::Capybara: return "models/capybara.glb";
+    case GoodsType::RedPanda: return "models/red_panda.glb";
+    case GoodsType::Rabbit: return "models/rabbit.glb";
+    case GoodsType::Panda: return "models/panda.glb";
+    case GoodsType::MountainDog: return "models/mountain_dog.glb";
+    case GoodsType::SheepDog: return "models/sheep_dog.glb";
+    case GoodsType::Pug: return "models/pug.glb";
+    case GoodsType::RagdollCat: return "models/ragdoll_cat.glb";
+    default: return "";
+    }
+}
+
+// The pet's figure as child 0, shrunk to the pet's box (so it fits the cage and its collider) and
+// standing on the unit's origin. The outline goes on its biggest part.
+MeshRenderer* PetBody(GoodsType type, Transform* parent) {
+    auto model = Model::Load(PetFigure(type), kPetSize);
+    GameObject* body = model->Instantiate("Model", parent);
+    const Vector3 ext = model->bounds().size();
+    float s = 1.0f;
+    for (int i = 0; i < 3; ++i)
+        if (ext[i] > 1e-4f) s = std::min(s, kPetSize[i] / ext[i]);
+    body->transform()->SetLocalScale(Vector3(s));
+    body->transform()->SetLocalPosition({0.0f, -model->bounds().min().y * s, 0.0f});
+    MeshRenderer* biggest = nullptr;
+    float most = -1.0f;
+    for (auto* r : body->GetComponentsInChildren<MeshRenderer>(true)) {
+        r->material.castShadow = true;
+        const Vector3 sz = r->size;
+        if (sz.x * sz.y * sz.z > most) most = sz.x * sz.y * sz.z, biggest = r;
+    }
+    if (!biggest) biggest = Mesh("Body", PrimitiveMesh::Capsule, {0.0f, kPetSize.y * 0.5f, 0.0f}, kPetSize, Hex(0x8BC34A), body->transform());
+    return biggest;
+}
+
 GameObject* GoodsTemplate(GoodsType type, TypeShelves family) {
     std::string name(GoodsTypeName(type));
     bool pet = GameController::IsPet(type);
@@ -189,7 +234,8 @@ GameObject* GoodsTemplate(GoodsType type, TypeShelves family) {
     // Child 0 is the model; the unit's origin is its base, so it stands on its slot point.
     const UnitShape shape = pet ? UnitShape{PrimitiveMesh::Capsule, kPetSize} : ShapeOf(type, family);
     const Vector3 size = shape.size;
-    MeshRenderer* model = Mesh("Model", shape.mesh, {0.0f, size.y * 0.5f, 0.0f}, size, GoodsColour(type), go->transform());
+    MeshRenderer* model = pet ? PetBody(type, go->transform())
+                              : Mesh("Model", shape.mesh, {0.0f, size.y * 0.5f, 0.0f}, size, GoodsColour(type), go->transform());
     model->material.castShadow = pet;
     goods->outlinable = model;
     auto* collider = go->AddComponent<BoxCollider>();
@@ -199,7 +245,7 @@ GameObject* GoodsTemplate(GoodsType type, TypeShelves family) {
         go->AddComponent<NPC_Pet>();
     } else {
         // A box shows it once opened; a rack always does.
-        model->gameObject()->SetActive(false);
+        go->transform()->GetChild(0)->gameObject()->SetActive(false);
     }
     return go;
 }

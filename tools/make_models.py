@@ -47,6 +47,16 @@ frame (right-handed, -X right) and linear colours on the way out, and back by th
                   its first key, a clip that does not loop holds its last one.
 
 Names of joints and parts must be unique within a figure: the game finds nodes by name.
+
+Figures that share a skeleton share a base description:
+
+  "base"          a path, relative to this file, of a description this one builds on (a base may
+                  have its own base). Materials and variants are merged by name (a variant here
+                  replaces the base's variant of the same name); joints, parts and clips are merged
+                  by name: one of the same name replaces the base's in its place, new ones follow.
+                  "size" and "defaultState" here win; "name" is never taken from the base.
+  "remove"        names of the base's joints, parts or clips to leave out.
+Bases live in src/base/: only src/*.json become figures.
 """
 
 import argparse
@@ -393,6 +403,63 @@ def read(desc, path):
     return fig
 
 
+def resolve(desc, path, seen=()):
+    """The description with its base (and the base's bases) merged in."""
+    base = desc.get("base")
+    if base is None:
+        return desc
+    if not isinstance(base, str) or not base:
+        raise DescriptionError("base: a path to a description")
+    bpath = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(path)), base))
+    if bpath in seen:
+        raise DescriptionError(f"base: '{base}' builds on itself")
+    try:
+        with open(bpath, encoding="utf-8") as f:
+            parent = json.load(f)
+    except OSError as e:
+        raise DescriptionError(f"base: cannot read '{base}': {e.strerror}")
+    except ValueError as e:
+        raise DescriptionError(f"base: '{base}' is not JSON: {e}")
+    if not isinstance(parent, dict):
+        raise DescriptionError(f"base: '{base}' is not one JSON object")
+    parent = resolve(parent, bpath, seen + (bpath,))
+
+    remove = desc.get("remove", [])
+    if not isinstance(remove, list) or not all(isinstance(n, str) for n in remove):
+        raise DescriptionError("remove: a list of names")
+    known = {e.get("name") for k in ("joints", "parts", "clips") for e in parent.get(k, []) if isinstance(e, dict)}
+    for n in remove:
+        if n not in known:
+            raise DescriptionError(f"remove: the base has no joint, part or clip '{n}'")
+
+    out = {k: v for k, v in parent.items() if k not in ("name", "base", "remove")}
+    for k, v in desc.items():
+        if k in ("base", "remove", "joints", "parts", "clips", "materials", "variants"):
+            continue
+        out[k] = v
+    for k in ("materials", "variants"):
+        mine = desc.get(k)
+        if mine is None:
+            continue
+        if not isinstance(mine, dict):
+            raise DescriptionError(f"{k}: an object")
+        out[k] = {**parent.get(k, {}), **mine}
+    for k in ("joints", "parts", "clips"):
+        merged = [e for e in parent.get(k, []) if not (isinstance(e, dict) and e.get("name") in remove)]
+        at = {e.get("name"): i for i, e in enumerate(merged) if isinstance(e, dict)}
+        mine = desc.get(k, [])
+        if not isinstance(mine, list):
+            raise DescriptionError(f"{k}: a list")
+        for e in mine:
+            n = e.get("name") if isinstance(e, dict) else None
+            if n in at:
+                merged[at[n]] = e
+            else:
+                merged.append(e)
+        out[k] = merged
+    return out
+
+
 # --- writing glTF ------------------------------------------------------------------------------
 
 class Writer:
@@ -611,7 +678,7 @@ def main(argv):
                 desc = json.load(f)
             if not isinstance(desc, dict):
                 raise DescriptionError("the description is one JSON object")
-            fig = read(desc, path)
+            fig = read(resolve(desc, path), path)
             rel = os.path.relpath(os.path.abspath(path), root)
             doc, binary = to_gltf(fig, rel if not rel.startswith("..") else os.path.basename(path))
             stem = os.path.splitext(os.path.basename(path))[0]

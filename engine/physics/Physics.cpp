@@ -98,8 +98,9 @@ std::vector<Collider*> PhysicsImpl::Overlap(const WorldShape& probe, int layerMa
     probeObject.setWorldTransform(ToBt(probe.center, probe.rotation));
     Bounds b = WorldBounds(probe);
     btVector3 margin(kOverlapTouch, kOverlapTouch, kOverlapTouch);
-    std::vector<ColliderState*> hits;
-    for (ColliderState* s : Candidates(ToBt(b.min()) - margin, ToBt(b.max()) + margin)) {
+    std::vector<ColliderState*> hits, found;
+    Candidates(ToBt(b.min()) - margin, ToBt(b.max()) + margin, found);
+    for (ColliderState* s : found) {
         if (s->trigger && !hitTriggers) continue;
         if (!LayerMask::Contains(layerMask, s->collider->gameObject()->layer())) continue;
         if (Touch(probe, &probeObject, *s, kOverlapTouch)) hits.push_back(s);

@@ -33,6 +33,8 @@ struct WorldShape {
 };
 
 WorldShape ComputeWorldShape(const Collider& c);
+WorldShape ComputeWorldShape(const Collider& c, const ShapeDesc& d);
+bool SameDesc(const ShapeDesc& a, const ShapeDesc& b);
 Bounds WorldBounds(const WorldShape& s);
 // Whether two shapes overlap or lie within `tolerance` of each other. `decided` is false for the
 // pairs left to Bullet's general solver (capsule against box).
@@ -67,6 +69,15 @@ struct ColliderState {
     // Pose in the body's frame, as it was when the body was built.
     Vector3 localPosition{0.0f};
     Quaternion localRotation{1, 0, 0, 0};
+    // What `world` was computed from: the shape as described and the transform clock then.
+    ShapeDesc desc;
+    std::uint64_t poseStamp = 0;
+    bool posed = false;
+    // The body found up the hierarchy, valid while neither bodies nor parents changed.
+    BodyState* owner = nullptr;
+    std::uint64_t ownerBodies = 0;
+    std::uint64_t ownerHierarchy = 0;
+    bool ownerKnown = false;
 };
 
 struct BodyState {
@@ -81,6 +92,8 @@ struct BodyState {
     Quaternion writtenRotation{1, 0, 0, 0};
     std::vector<ColliderState*> members;    // solid colliders the built body is made of
     std::vector<ColliderState*> candidates; // gathered during a sync
+    bool membersChanged = false;            // a collider of it was re-posed since the last body sync
+    std::uint64_t poseStamp = 0;            // transform clock when the body was last synced
     // Properties as applied to the built body.
     float appliedMass = -1, appliedDrag = -1, appliedAngularDrag = -1;
     int appliedGravity = -1;
@@ -132,6 +145,9 @@ public:
     std::size_t colliderCount() const { return colliders_.size(); }
     std::size_t bodyCount() const { return bodies_.size(); }
     std::size_t pairCount() const { return pairs_.size(); }
+    // Poses written into Bullet (query, static and body objects): all time, and by the last step.
+    std::uint64_t posesPushed() const { return posesPushed_; }
+    std::uint64_t posesPushedLastStep() const { return posesPushedLastStep_; }
 
 private:
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;
@@ -152,11 +168,13 @@ private:
         Vector3 point{0.0f};
     };
 
-    void Refresh(ColliderState& s, bool wakeNeighbours);
+    // True when the collider's shape or pose was recomputed.
+    bool Refresh(ColliderState& s, bool wakeNeighbours);
     void RebuildShape(ColliderState& s);
     void SetStaticPresence(ColliderState& s, bool present);
     void PlaceObjects(ColliderState& s, bool wakeNeighbours);
     BodyState* FindOwner(const Collider* c) const;
+    BodyState* OwnerOf(ColliderState& s) const; // cached FindOwner
     void SyncBody(BodyState& b);
     void BuildBody(BodyState& b, const Vector3& pos, const Quaternion& rot);
     bool LiveDynamic(const BodyState& b) const;
@@ -168,13 +186,15 @@ private:
     void WakeAround(const btVector3& aabbMin, const btVector3& aabbMax);
     bool Excluded(const ColliderState& a, const ColliderState& b) const;
     // Colliders whose broadphase box meets this one.
-    std::vector<ColliderState*> Candidates(const btVector3& lo, const btVector3& hi);
+    void Candidates(const btVector3& lo, const btVector3& hi, std::vector<ColliderState*>& found);
     // Exact: overlapping or within `tolerance`. `aObject` carries `a` for the general solver.
     bool Touch(const WorldShape& a, btCollisionObject* aObject, ColliderState& b, float tolerance);
     void UpdateTriggers();
     void DropPairsOf(const ColliderState& s, bool report);
     void Deliver();
     void Send(const Ref<Collider>& self, const Ref<Collider>& other, TriggerEvent type);
+    bool HearsStay(const Collider* me) const;
+    void DeliverFront();
     Vector3 BodyPosition(const BodyState& b) const;
     Quaternion BodyRotation(const BodyState& b) const;
     SweepHit Sweep(btConvexShape& shape, const ColliderState* self, const GameObject* selfObject,
@@ -198,10 +218,23 @@ private:
     std::unordered_map<const GameObject*, BodyState*> bodyByObject_;
     std::uint64_t nextId_ = 1;
     std::uint64_t nextSerial_ = 1;
+    std::uint64_t bodiesVersion_ = 1; // bumped whenever a body joins or leaves
+    std::uint64_t posesPushed_ = 0;
+    std::uint64_t posesPushedLastStep_ = 0;
 
     std::map<PairKey, Pair> pairs_;
     std::deque<Event> events_;
     bool delivering_ = false;
+    // Kept between steps so that a step of unchanged overlaps allocates nothing.
+    struct Touching {
+        PairKey key;
+        ColliderState* lo;
+        ColliderState* hi;
+    };
+    std::vector<Touching> touching_;
+    std::vector<std::pair<PairKey, std::uint64_t>> stays_;
+    std::vector<ColliderState*> candidates_;
+    std::vector<Ref<Component>> receivers_;
 };
 
 } // namespace engine::detail

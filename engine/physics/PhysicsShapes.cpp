@@ -47,8 +47,14 @@ bool WorldShape::SameGeometry(const WorldShape& o) const {
 
 bool WorldShape::SamePose(const WorldShape& o) const { return center == o.center && rotation == o.rotation; }
 
-WorldShape ComputeWorldShape(const Collider& c) {
-    ShapeDesc d = c.shapeDesc();
+WorldShape ComputeWorldShape(const Collider& c) { return ComputeWorldShape(c, c.shapeDesc()); }
+
+bool SameDesc(const ShapeDesc& a, const ShapeDesc& b) {
+    return a.type == b.type && a.center == b.center && a.size == b.size && a.radius == b.radius &&
+           a.height == b.height && a.axis == b.axis && a.upright == b.upright;
+}
+
+WorldShape ComputeWorldShape(const Collider& c, const ShapeDesc& d) {
     Transform* t = c.transform();
     Vector3 scale = glm::abs(t->lossyScale());
     WorldShape s;

@@ -27,6 +27,7 @@ void PhysicsWorld::SetQueriesHitTriggers(bool value) { impl_->queriesHitTriggers
 std::size_t PhysicsWorld::colliderCount() const { return impl_->colliderCount(); }
 std::size_t PhysicsWorld::bodyCount() const { return impl_->bodyCount(); }
 std::size_t PhysicsWorld::triggerPairCount() const { return impl_->pairCount(); }
+std::uint64_t PhysicsWorld::posesPushedLastStep() const { return impl_->posesPushedLastStep(); }
 
 namespace detail {
 namespace {
@@ -203,6 +204,7 @@ void PhysicsImpl::SetStaticPresence(ColliderState& s, bool present) {
 }
 
 void PhysicsImpl::PlaceObjects(ColliderState& s, bool wakeNeighbours) {
+    ++posesPushed_;
     btTransform t = ToBt(s.world.center, s.world.rotation);
     s.queryObject.setWorldTransform(t);
     if (s.queryObject.getBroadphaseHandle()) query_->updateSingleAabb(&s.queryObject);
@@ -226,18 +228,40 @@ BodyState* PhysicsImpl::FindOwner(const Collider* c) const {
     return nullptr;
 }
 
+BodyState* PhysicsImpl::OwnerOf(ColliderState& s) const {
+    if (!s.ownerKnown || s.ownerBodies != bodiesVersion_ || s.ownerHierarchy != Transform::hierarchyClock()) {
+        s.owner = FindOwner(s.collider);
+        s.ownerBodies = bodiesVersion_;
+        s.ownerHierarchy = Transform::hierarchyClock();
+        s.ownerKnown = true;
+    }
+    return s.owner;
+}
+
 Rigidbody* PhysicsImpl::AttachedBody(const Collider* c) const {
     if (!c->slot_.state || c->slot_.state->isController) return nullptr;
-    BodyState* b = FindOwner(c);
+    BodyState* b = OwnerOf(*c->slot_.state);
     return b ? b->rigidbody : nullptr;
 }
 
-// Brings one collider in line with its component and transform.
-void PhysicsImpl::Refresh(ColliderState& s, bool wakeNeighbours) {
+// Brings one collider in line with its component and transform. Its world shape is only
+// recomputed when the shape or a transform up its hierarchy changed since the last time.
+bool PhysicsImpl::Refresh(ColliderState& s, bool wakeNeighbours) {
     Collider* c = s.collider;
-    WorldShape ws = ComputeWorldShape(*c);
-    BodyState* owner = s.isController ? nullptr : FindOwner(c);
+    ShapeDesc desc = c->shapeDesc();
+    BodyState* owner = s.isController ? nullptr : OwnerOf(s);
     bool trigger = !s.isController && c->isTrigger_;
+    if (s.posed && SameDesc(desc, s.desc) && !c->transform()->ChangedSince(s.poseStamp)) {
+        s.body = owner;
+        s.trigger = trigger;
+        SetStaticPresence(s, !owner && !trigger);
+        return false;
+    }
+    WorldShape ws = ComputeWorldShape(*c, desc);
+    s.desc = desc;
+    s.poseStamp = Transform::changeClock();
+    s.posed = true;
+    if (owner) owner->membersChanged = true;
     bool geometryChanged = !ws.SameGeometry(s.world);
     bool poseChanged = !ws.SamePose(s.world);
     if (geometryChanged) {
@@ -252,6 +276,7 @@ void PhysicsImpl::Refresh(ColliderState& s, bool wakeNeighbours) {
     s.trigger = trigger;
     SetStaticPresence(s, !owner && !trigger);
     if (geometryChanged || poseChanged) PlaceObjects(s, wakeNeighbours);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -272,6 +297,7 @@ void PhysicsImpl::Register(Rigidbody* rb) {
     rb->pendingForce_ = Vector3(0.0f);
     rb->slot_.state = owned.get();
     bodyByObject_[go] = owned.get();
+    ++bodiesVersion_;
     bodies_.push_back(std::move(owned));
 }
 
@@ -282,6 +308,7 @@ void PhysicsImpl::Unregister(Rigidbody* rb) {
     for (auto& s : colliders_)
         if (s->body == b) s->body = nullptr; // static until the next sync says otherwise
     bodyByObject_.erase(rb->gameObject());
+    ++bodiesVersion_;
     rb->slot_.state = nullptr;
     std::erase_if(bodies_, [b](const auto& p) { return p.get() == b; });
 }
@@ -299,6 +326,13 @@ void PhysicsImpl::SyncBody(BodyState& b) {
     Rigidbody* rb = b.rigidbody;
     Transform* t = rb->transform();
     bool kinematic = rb->isKinematic_ || rb->GetComponent<CharacterController>() != nullptr;
+    if (b.body && kinematic == b.kinematic && !b.membersChanged && b.candidates == b.members &&
+        !t->ChangedSince(b.poseStamp)) {
+        ApplyBodyProperties(b); // nothing moved: Bullet already holds this pose
+        return;
+    }
+    b.membersChanged = false;
+    b.poseStamp = Transform::changeClock();
     Vector3 pos = t->position();
     Quaternion rot = t->rotation();
     if (b.body) {
@@ -324,6 +358,7 @@ void PhysicsImpl::SyncBody(BodyState& b) {
     if (b.kinematic) {
         // Bullet derives the kinematic velocity that pushes other bodies from this move.
         b.body->setWorldTransform(pose);
+        ++posesPushed_;
         b.writtenPosition = pos;
         b.writtenRotation = rot;
     } else if (!SamePose(pos, rot, b.writtenPosition, b.writtenRotation, 1e-5f)) {
@@ -331,6 +366,7 @@ void PhysicsImpl::SyncBody(BodyState& b) {
         b.body->setWorldTransform(pose);
         b.body->setInterpolationWorldTransform(pose);
         b.body->activate(true);
+        ++posesPushed_;
         b.writtenPosition = pos;
         b.writtenRotation = rot;
     }
@@ -373,6 +409,7 @@ void PhysicsImpl::BuildBody(BodyState& b, const Vector3& pos, const Quaternion& 
     btTransform pose = ToBt(pos + rot * b.centerOfMass, rot);
     b.body->setWorldTransform(pose);
     b.body->setInterpolationWorldTransform(pose);
+    ++posesPushed_;
     b.body->setUserPointer(&b);
     b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     if (b.kinematic) {
@@ -541,6 +578,7 @@ void PhysicsImpl::Sync() {
 }
 
 void PhysicsImpl::Step(float dt) {
+    std::uint64_t pushedBefore = posesPushed_;
     Sync();
     for (auto& b : bodies_) {
         Rigidbody* rb = b->rigidbody;
@@ -554,6 +592,7 @@ void PhysicsImpl::Step(float dt) {
     WriteBack();
     Sync();
     UpdateTriggers();
+    posesPushedLastStep_ = posesPushed_ - pushedBefore;
 }
 
 void PhysicsImpl::WriteBack() {
@@ -595,57 +634,89 @@ bool PhysicsImpl::Touch(const WorldShape& a, btCollisionObject* aObject, Collide
     return any.hit;
 }
 
-std::vector<ColliderState*> PhysicsImpl::Candidates(const btVector3& lo, const btVector3& hi) {
+void PhysicsImpl::Candidates(const btVector3& lo, const btVector3& hi, std::vector<ColliderState*>& found) {
     struct Gather : btBroadphaseAabbCallback {
-        std::vector<ColliderState*> found;
+        std::vector<ColliderState*>* found = nullptr;
         bool process(const btBroadphaseProxy* proxy) override {
             auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-            if (auto* s = static_cast<ColliderState*>(obj->getUserPointer())) found.push_back(s);
+            if (auto* s = static_cast<ColliderState*>(obj->getUserPointer())) found->push_back(s);
             return true;
         }
     } gather;
+    found.clear();
+    gather.found = &found;
     queryBroadphase_->aabbTest(lo, hi, gather);
-    return std::move(gather.found);
 }
 
 void PhysicsImpl::UpdateTriggers() {
-    std::map<PairKey, std::pair<ColliderState*, ColliderState*>> current;
+    touching_.clear();
     for (auto& owned : colliders_) {
         ColliderState* s = owned.get();
         if (!s->trigger) continue;
         btBroadphaseProxy* h = s->queryObject.getBroadphaseHandle();
-        for (ColliderState* o : Candidates(h->m_aabbMin, h->m_aabbMax)) {
+        Candidates(h->m_aabbMin, h->m_aabbMax, candidates_);
+        for (ColliderState* o : candidates_) {
             // Two triggers are tested once, from the older one.
             if (o == s || (o->trigger && o->id < s->id) || Excluded(*s, *o)) continue;
             if (!Touch(s->world, &s->queryObject, *o, kTouchDistance)) continue;
             ColliderState* lo = s->id < o->id ? s : o;
             ColliderState* hi = lo == s ? o : s;
-            current.emplace(PairKey(lo->id, hi->id), std::make_pair(lo, hi));
+            touching_.push_back({PairKey(lo->id, hi->id), lo, hi});
         }
     }
+    std::sort(touching_.begin(), touching_.end(), [](const Touching& a, const Touching& b) { return a.key < b.key; });
+    touching_.erase(std::unique(touching_.begin(), touching_.end(),
+                                [](const Touching& a, const Touching& b) { return a.key == b.key; }),
+                    touching_.end());
 
-    std::vector<Event> enters, stays;
+    // Both sides are sorted by key: one walk finds the exits, a second the enters and stays.
+    auto cur = touching_.begin();
     for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (!current.count(it->first)) {
+        while (cur != touching_.end() && cur->key < it->first) ++cur;
+        if (cur == touching_.end() || cur->key != it->first) {
             events_.push_back({TriggerEvent::Exit, it->first, it->second.serial, it->second.a, it->second.b});
             it = pairs_.erase(it);
         } else {
             ++it;
         }
     }
-    for (auto& [key, both] : current) {
-        auto it = pairs_.find(key);
-        if (it == pairs_.end()) {
-            Pair p{both.first->ref, both.second->ref, nextSerial_++};
-            enters.push_back({TriggerEvent::Enter, key, p.serial, p.a, p.b});
-            pairs_.emplace(key, std::move(p));
+    stays_.clear();
+    auto it = pairs_.begin();
+    for (const Touching& t : touching_) {
+        while (it != pairs_.end() && it->first < t.key) ++it;
+        if (it != pairs_.end() && it->first == t.key) {
+            stays_.emplace_back(t.key, it->second.serial);
+            ++it;
         } else {
-            stays.push_back({TriggerEvent::Stay, key, it->second.serial, it->second.a, it->second.b});
+            Pair p{t.lo->ref, t.hi->ref, nextSerial_++};
+            events_.push_back({TriggerEvent::Enter, t.key, p.serial, p.a, p.b});
+            it = std::next(pairs_.emplace_hint(it, t.key, std::move(p)));
         }
     }
-    for (auto& e : enters) events_.push_back(std::move(e));
-    for (auto& e : stays) events_.push_back(std::move(e));
-    Deliver();
+
+    // Exits and enters first, then the stays, then whatever the callbacks queued.
+    if (delivering_) {
+        for (const auto& [key, serial] : stays_) {
+            const Pair& p = pairs_.at(key);
+            events_.push_back({TriggerEvent::Stay, key, serial, p.a, p.b});
+        }
+        return;
+    }
+    DeliveryGuard guard(delivering_);
+    for (std::size_t n = events_.size(); n > 0 && !events_.empty(); --n) DeliverFront();
+    for (const auto& [key, serial] : stays_) {
+        auto p = pairs_.find(key);
+        if (p == pairs_.end() || p->second.serial != serial) continue;
+        Collider* a = p->second.a.Get();
+        Collider* b = p->second.b.Get();
+        if (!a || !b) continue;
+        // Most pairs (everything lying on the floor trigger) have nobody listening.
+        if (!HearsStay(a) && !HearsStay(b)) continue;
+        Ref<Collider> ra = p->second.a, rb = p->second.b;
+        Send(ra, rb, TriggerEvent::Stay);
+        Send(rb, ra, TriggerEvent::Stay);
+    }
+    while (!events_.empty()) DeliverFront();
 }
 
 void PhysicsImpl::DropPairsOf(const ColliderState& s, bool report) {
@@ -665,17 +736,37 @@ void PhysicsImpl::DropPairsOf(const ColliderState& s, bool report) {
 void PhysicsImpl::Deliver() {
     if (delivering_) return;
     DeliveryGuard guard(delivering_);
-    while (!events_.empty()) {
-        Event e = std::move(events_.front());
-        events_.pop_front();
-        if (!e.a || !e.b) continue;
-        if (e.type != TriggerEvent::Exit) {
-            auto it = pairs_.find(e.key);
-            if (it == pairs_.end() || it->second.serial != e.serial) continue;
-        }
-        Send(e.a, e.b, e.type);
-        Send(e.b, e.a, e.type);
+    while (!events_.empty()) DeliverFront();
+}
+
+void PhysicsImpl::DeliverFront() {
+    Event e = std::move(events_.front());
+    events_.pop_front();
+    if (!e.a || !e.b) return;
+    if (e.type != TriggerEvent::Exit) {
+        auto it = pairs_.find(e.key);
+        if (it == pairs_.end() || it->second.serial != e.serial) return;
     }
+    Send(e.a, e.b, e.type);
+    Send(e.b, e.a, e.type);
+}
+
+namespace {
+bool ListensForStay(const Component& c) { return (c.CallbackMask() & engine::detail::kTriggerStay) != 0; }
+} // namespace
+
+// Whether a stay for this collider reaches any component: on its object, or on the body's
+// object for a child collider.
+bool PhysicsImpl::HearsStay(const Collider* me) const {
+    for (auto& c : me->gameObject()->components())
+        if (ListensForStay(*c)) return true;
+    ColliderState* s = me->slot_.state;
+    if (s ? s->isController : dynamic_cast<const CharacterController*>(me) != nullptr) return false;
+    BodyState* b = s ? OwnerOf(*s) : FindOwner(me);
+    if (!b || b->rigidbody->gameObject() == me->gameObject()) return false;
+    for (auto& c : b->rigidbody->gameObject()->components())
+        if (ListensForStay(*c)) return true;
+    return false;
 }
 
 void PhysicsImpl::Send(const Ref<Collider>& self, const Ref<Collider>& other, TriggerEvent type) {
@@ -684,20 +775,25 @@ void PhysicsImpl::Send(const Ref<Collider>& self, const Ref<Collider>& other, Tr
     if (Engine::Current()->isUnloading()) return; // a scene being torn down hears nothing more
     GameObject* go = me->gameObject();
     if (!go->activeInHierarchy()) return;
-    std::vector<Ref<Component>> receivers;
-    receivers.reserve(go->components().size() + 4);
-    for (auto& c : go->components()) receivers.emplace_back(c.get());
+    // Stays go only to the components that override them.
+    auto hears = [type](const Component& c) { return type != TriggerEvent::Stay || ListensForStay(c); };
+    // Delivery never nests (see Deliver), so one list serves every call.
+    std::vector<Ref<Component>>& receivers = receivers_;
+    receivers.clear();
+    for (auto& c : go->components())
+        if (hears(*c)) receivers.emplace_back(c.get());
     // A child collider's events also reach the body's object.
     if (!dynamic_cast<CharacterController*>(me)) {
-        BodyState* b = FindOwner(me);
+        BodyState* b = me->slot_.state ? OwnerOf(*me->slot_.state) : FindOwner(me);
         GameObject* bodyObject = b ? b->rigidbody->gameObject() : nullptr;
         if (bodyObject && bodyObject != go && bodyObject->activeInHierarchy())
-            for (auto& c : bodyObject->components()) receivers.emplace_back(c.get());
+            for (auto& c : bodyObject->components())
+                if (hears(*c)) receivers.emplace_back(c.get());
     }
-    for (auto& r : receivers) {
-        Component* c = r.Get();
+    for (std::size_t i = 0; i < receivers.size(); ++i) {
+        Component* c = receivers[i].Get();
         Collider* arg = other.Get();
-        if (!arg) return;
+        if (!arg) break;
         if (!c || !c->awoken() || !c->ReceivesCallbacks() || !c->gameObject()->activeInHierarchy()) continue;
         switch (type) {
         case TriggerEvent::Enter: c->OnTriggerEnter(arg); break;
@@ -705,6 +801,7 @@ void PhysicsImpl::Send(const Ref<Collider>& self, const Ref<Collider>& other, Tr
         case TriggerEvent::Exit: c->OnTriggerExit(arg); break;
         }
     }
+    receivers.clear();
 }
 
 } // namespace detail

@@ -3,6 +3,7 @@
 #include "engine/Math.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace engine {
@@ -35,6 +36,8 @@ public:
     std::size_t colliderCount() const;
     std::size_t bodyCount() const;
     std::size_t triggerPairCount() const;
+    // Poses written into the physics worlds by the last fixed step; nothing when nothing moved.
+    std::uint64_t posesPushedLastStep() const;
 
     detail::PhysicsImpl& impl() { return *impl_; }
 

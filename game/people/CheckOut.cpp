@@ -489,8 +489,9 @@ void CheckOut::UpdateMoneyGiving(float money) {
 // --- payment ----------------------------------------------------------------------------------
 
 bool CheckOut::CanTakePayment() const {
-    return Head() != nullptr && isEndProduct && !isNpcVipTip && !listProduct.empty() && !productPurchased.empty() &&
-           idHitGoods >= int(listProduct.size());
+    // The goods on the counter must be the head customer's own.
+    return Head() != nullptr && laidOut_.Get() == Head() && isEndProduct && !isNpcVipTip && !listProduct.empty() &&
+           !productPurchased.empty() && idHitGoods >= int(listProduct.size());
 }
 
 void CheckOut::Written() const {

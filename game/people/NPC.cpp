@@ -530,7 +530,8 @@ void NPC::MoveObjToHand() {
     engine::Tweens::Move(t, to, kToHandSeconds).SetEase(engine::Ease::Linear).OnComplete([unit, handRef] {
         engine::GameObject* go = unit.Get();
         engine::GameObject* into = handRef.Get();
-        if (!go || !into) return;
+        // Laid on the counter meanwhile: it stays there.
+        if (!go || !into || go->transform()->parent()) return;
         go->transform()->SetParent(into->transform(), false);
         go->transform()->SetLocalPosition(engine::Vector3(0.0f));
         // Out of sight in the hand; the counter shows it again.

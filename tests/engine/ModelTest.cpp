@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,42 @@ Vector4 ColourOf(const OrderedJson& m) {
 
 Vector3 V3(const OrderedJson& j, Vector3 fallback = Vector3(0.0f)) {
     return j.is_array() ? Vector3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>()) : fallback;
+}
+
+// A description with its bases merged in, as tools/make_models.py reads it: materials and
+// variants by name, joints, parts and clips by name in place (new ones after), "remove" drops.
+OrderedJson Resolved(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    OrderedJson d = OrderedJson::parse(in);
+    if (!d.contains("base")) {
+        if (!d.contains("clips")) d["clips"] = OrderedJson::array();
+        return d;
+    }
+    OrderedJson out = Resolved(file.parent_path() / d["base"].get<std::string>());
+    out.erase("name");
+    std::vector<std::string> removed;
+    if (d.contains("remove")) removed = d["remove"].get<std::vector<std::string>>();
+    for (const auto& [k, v] : d.items()) {
+        if (k == "base" || k == "remove") continue;
+        if (k == "materials" || k == "variants") {
+            for (const auto& [name, value] : v.items()) out[k][name] = value;
+        } else if (k != "joints" && k != "parts" && k != "clips") {
+            out[k] = v;
+        }
+    }
+    for (const char* k : {"joints", "parts", "clips"}) {
+        OrderedJson merged = OrderedJson::array();
+        for (const auto& e : out.value(k, OrderedJson::array()))
+            if (std::find(removed.begin(), removed.end(), e["name"].get<std::string>()) == removed.end())
+                merged.push_back(e);
+        for (const auto& e : d.value(k, OrderedJson::array())) {
+            auto same = std::find_if(merged.begin(), merged.end(), [&](const OrderedJson& m) { return m["name"] == e["name"]; });
+            if (same != merged.end()) *same = e;
+            else merged.push_back(e);
+        }
+        out[k] = merged;
+    }
+    return out;
 }
 
 // A node as a description says it should come out, mirrored copies spelled out.
@@ -150,7 +187,7 @@ TEST_F(ModelTest, EveryFigureLoadsBackAsItsDescriptionSays) {
         ++figures;
         const std::string stem = entry.path().stem().string();
         SCOPED_TRACE(stem);
-        const OrderedJson d = OrderedJson::parse(Read(entry.path()));
+        const OrderedJson d = Resolved(entry.path());
         auto model = Model::Load("models/" + stem + ".glb");
         ASSERT_FALSE(model->isPlaceholder()) << model->error();
 
@@ -202,7 +239,9 @@ TEST_F(ModelTest, EveryFigureLoadsBackAsItsDescriptionSays) {
         // Clips: one per description clip, its length, looping and events, and its keys as poses.
         ASSERT_EQ(model->clips().size(), d["clips"].size());
         ASSERT_NE(model->controller(), nullptr);
-        EXPECT_EQ(model->controller()->defaultState, d.value("defaultState", std::string("idle")));
+        if (!d["clips"].empty()) {
+            EXPECT_EQ(model->controller()->defaultState, d.value("defaultState", std::string("idle")));
+        }
         for (std::size_t c = 0; c < d["clips"].size(); ++c) {
             const OrderedJson& dc = d["clips"][c];
             const AnimationClip& clip = model->clips()[c];

@@ -9,9 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
-
 #include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -294,4 +295,47 @@ TEST_F(PhysicsBody, BadValuesAreRefused) {
     EXPECT_NE(log.find("mass"), std::string::npos);
     Step();
     EXPECT_TRUE(std::isfinite(rb->transform()->position().x));
+}
+
+TEST_F(PhysicsBody, ARestingWorldPushesNoPosesUntilSomethingMoves) {
+    Floor();
+    auto* ground = Box("Ground", {0, 0.5f, 0}, {20, 1.1f, 20});
+    ground->SetIsTrigger(true);
+    auto* shelf = Box("shelf", {5, 1, 5}, {2, 2, 1});
+    for (int r = 0; r < 3; ++r)
+        Box("rack", {5, 0.3f + 0.5f * float(r), 5}, {1.9f, 0.05f, 0.9f})->transform()->SetParent(shelf->transform());
+    std::vector<Rigidbody*> crates;
+    for (int i = 0; i < 10; ++i) crates.push_back(Crate("crate", {-4.0f + float(i), 0.3f, -3}));
+    auto& world = PhysicsWorld::Current();
+    auto allAsleep = [&] {
+        return std::all_of(crates.begin(), crates.end(), [](Rigidbody* rb) { return rb->IsSleeping(); });
+    };
+    for (int i = 0; i < 300 && !allAsleep(); ++i) Step();
+    ASSERT_TRUE(allAsleep());
+    Step();
+    for (int i = 0; i < 5; ++i) {
+        Step();
+        EXPECT_EQ(world.posesPushedLastStep(), 0u) << "step " << i;
+    }
+    // Queries between steps push nothing either, and still see the scene.
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vector3(-4, 5, -3), Vec3::down, hit, 10.0f, ~0, QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.rigidbody(), crates[0]);
+    Step();
+    EXPECT_EQ(world.posesPushedLastStep(), 0u);
+
+    // One teleported crate: its own poses, not the world's.
+    crates[0]->transform()->SetPosition({-4, 3, -3});
+    Step();
+    EXPECT_GE(world.posesPushedLastStep(), 1u);
+    EXPECT_LE(world.posesPushedLastStep(), 4u);
+    EXPECT_FALSE(crates[0]->IsSleeping());
+    EXPECT_LT(crates[0]->transform()->position().y, 3.0f); // falling, not pinned by its own write-back
+    // A moved shelf brings its three racks along: four colliders.
+    for (int i = 0; i < 300 && !allAsleep(); ++i) Step();
+    shelf->transform()->SetPosition({6, 1, 5});
+    Step();
+    EXPECT_EQ(world.posesPushedLastStep(), 4u);
+    ASSERT_TRUE(Physics::Raycast(Vector3(6, 5, 5), Vec3::down, hit, 10.0f, ~0, QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.gameObject()->name(), "shelf");
 }

@@ -340,3 +340,104 @@ TEST_F(PhysicsQuery, OverlapsUseTheExactShapeNotItsBox) {
     EXPECT_EQ(names(Physics::OverlapBox({0, 0, 1.5f}, {0.1f, 0.1f, 1.1f}, Quat::Euler(0, 90, 0))), Names{});
     EXPECT_EQ(names(Physics::OverlapBox({0, 0, 1.5f}, {0.1f, 0.1f, 1.1f})), (Names{"cube", "zone"}));
 }
+
+namespace {
+// Moves `target` in its Update, then casts at once: the ray must see the move of this frame.
+struct TeleportThenCast : Component {
+    ENGINE_COMPONENT(TeleportThenCast)
+    Transform* target = nullptr;
+    Vector3 to{0.0f};
+    float distance = -1.0f;
+    void Update() override {
+        if (!target) return;
+        target->SetPosition(to);
+        RaycastHit hit;
+        distance = Physics::Raycast(Vec3::zero, Vec3::forward, hit) ? hit.distance : -1.0f;
+        target = nullptr;
+    }
+};
+
+struct TeleportCase {
+    const char* what;
+    bool body;       // a resting dynamic body rather than a static box
+    bool inUpdate;   // moved inside Update right before the ray, rather than between frames
+};
+
+class TeleportTable : public PhysicsQuery, public ::testing::WithParamInterface<TeleportCase> {};
+} // namespace
+
+TEST_P(TeleportTable, NextRaySeesTheTeleport) {
+    const TeleportCase& tc = GetParam();
+    auto* box = MakeBox("box", {0, 0, 4}, {1, 1, 1});
+    if (tc.body) {
+        auto* rb = box->gameObject()->AddComponent<Rigidbody>();
+        rb->SetUseGravity(false);
+    }
+    // Frames and rays first, so that anything the world remembers is in use.
+    for (int i = 0; i < 3; ++i) engine.Tick(0.02f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vec3::zero, Vec3::forward, hit));
+    EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
+
+    if (tc.inUpdate) {
+        auto* caster = GameObject::Create("caster")->AddComponent<TeleportThenCast>();
+        caster->target = box->transform();
+        caster->to = {0, 0, 9};
+        engine.Tick(0.001f); // too short for a fixed step: only Update moves it
+        EXPECT_NEAR(caster->distance, 8.5f, 1e-3f);
+    } else {
+        box->transform()->SetPosition({0, 0, 9});
+        ASSERT_TRUE(Physics::Raycast(Vec3::zero, Vec3::forward, hit));
+        EXPECT_NEAR(hit.distance, 8.5f, 1e-3f);
+    }
+    // Moved off the ray entirely: a second teleport is seen as well.
+    box->transform()->SetPosition({5, 0, 9});
+    EXPECT_FALSE(Physics::Raycast(Vec3::zero, Vec3::forward, 100.0f));
+    EXPECT_EQ(Physics::OverlapSphere({5, 0, 9}, 0.1f).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, TeleportTable,
+                         ::testing::Values(TeleportCase{"static between frames", false, false},
+                                           TeleportCase{"static inside update", false, true},
+                                           TeleportCase{"body between frames", true, false},
+                                           TeleportCase{"body inside update", true, true}),
+                         [](const auto& info) { return CaseName(info.param.what); });
+
+TEST_F(PhysicsQuery, MovingOrReparentingAnAncestorMovesTheChildCollider) {
+    auto* shelf = GameObject::Create("shelf");
+    shelf->transform()->SetPosition({0, 0, 4});
+    auto* rack = MakeBox("rack", {0, 0, 4}, {1, 1, 1});
+    rack->transform()->SetParent(shelf->transform());
+    auto* grandparent = GameObject::Create("room");
+    shelf->transform()->SetParent(grandparent->transform());
+    engine.Tick(0.02f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Vec3::zero, Vec3::forward, hit));
+    EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
+
+    shelf->transform()->SetPosition({0, 0, 6}); // the parent moves
+    ASSERT_TRUE(Physics::Raycast(Vec3::zero, Vec3::forward, hit));
+    EXPECT_EQ(hit.collider, rack);
+    EXPECT_NEAR(hit.distance, 5.5f, 1e-3f);
+
+    grandparent->transform()->SetLocalPosition({0, 0, 2}); // and the one above it
+    ASSERT_TRUE(Physics::Raycast(Vec3::zero, Vec3::forward, hit));
+    EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+
+    grandparent->transform()->SetLocalScale({1, 1, 3}); // a scale higher up grows the child
+    ASSERT_TRUE(Physics::Raycast(Vec3::zero, Vec3::forward, hit));
+    EXPECT_NEAR(hit.distance, 6.0f * 3.0f + 2.0f - 1.5f, 1e-3f);
+
+    // Re-parented without keeping its world pose: it goes where the new parent puts it.
+    auto* cart = GameObject::Create("cart");
+    cart->transform()->SetPosition({0, 0, 2});
+    engine.Tick(0.02f);
+    rack->transform()->SetParent(cart->transform(), false);
+    rack->transform()->SetLocalPosition(Vec3::zero);
+    ASSERT_TRUE(Physics::Raycast(Vec3::zero, Vec3::forward, hit));
+    EXPECT_NEAR(hit.distance, 1.5f, 1e-3f);
+    cart->transform()->Rotate({0, 90, 0}); // its own turn, nothing else moved
+    rack->SetSize({1, 1, 3});
+    ASSERT_TRUE(Physics::Raycast(Vector3(-5, 0, 2), Vec3::right, hit));
+    EXPECT_NEAR(hit.distance, 3.5f, 1e-3f);
+}

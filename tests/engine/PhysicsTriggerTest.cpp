@@ -246,3 +246,48 @@ TEST_F(PhysicsTrigger, StaticPartsOfOneHierarchyDoNotReportEachOther) {
     EXPECT_EQ(log->others, (std::vector<std::string>{"+Ground", "=Ground"}));
     (void)floor;
 }
+
+namespace {
+// Hears enters only: stays for its object are not its business.
+struct EnterOnly : Component {
+    ENGINE_COMPONENT(EnterOnly)
+    int enter = 0;
+    void OnTriggerEnter(Collider*) override { ++enter; }
+};
+} // namespace
+
+TEST_F(PhysicsTrigger, StaysKeepComingWhileNothingMovesAndReachEveryListener) {
+    // The floor trigger has no listener of its own; the crates on it each have one, or only an
+    // enter listener, or a listener on the body above a child collider.
+    auto* ground = Box("Ground", {0, 0, 0}, {10, 1, 10}, true);
+    auto* enterOnly = ground->gameObject()->AddComponent<EnterOnly>();
+    auto* plain = Box("plain", {-2, 0, 0}, {0.5f, 0.5f, 0.5f}, false);
+    auto* plainLog = Log(plain);
+    auto* quiet = Box("quiet", {2, 0, 0}, {0.5f, 0.5f, 0.5f}, false);
+    auto* quietEnter = quiet->gameObject()->AddComponent<EnterOnly>();
+    auto* cart = GameObject::Create("cart");
+    cart->transform()->SetPosition({0, 0, 2});
+    cart->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    auto* cartLog = cart->AddComponent<TriggerLog>();
+    auto* wheel = Box("wheel", {0, 0, 2}, {0.5f, 0.5f, 0.5f}, false);
+    wheel->transform()->SetParent(cart->transform());
+
+    Step(5);
+    EXPECT_EQ(Of(plainLog), (Counts{1, 4, 0}));
+    EXPECT_EQ(Of(cartLog), (Counts{1, 4, 0}));
+    EXPECT_EQ(enterOnly->enter, 3);
+    EXPECT_EQ(quietEnter->enter, 1);
+    EXPECT_EQ(PhysicsWorld::Current().triggerPairCount(), 3u);
+
+    // A listener that arrives late hears the very next stay.
+    auto* lateLog = Log(quiet);
+    Step();
+    EXPECT_EQ(Of(lateLog), (Counts{0, 1, 0}));
+    EXPECT_EQ(Of(plainLog), (Counts{1, 5, 0}));
+
+    // Leaving still gives the exit, listeners or not.
+    plain->transform()->SetPosition({0, 5, 0});
+    Step();
+    EXPECT_EQ(Of(plainLog), (Counts{1, 5, 1}));
+    EXPECT_EQ(PhysicsWorld::Current().triggerPairCount(), 2u);
+}
