@@ -347,8 +347,9 @@ TEST_F(CustomerVisit, PetsBelowSeventyHappinessAreNotTaken) {
             EXPECT_FALSE(pet->GetComponent<engine::Collider>()->enabled());
             EXPECT_EQ(pet->GetComponent<NPC_Pet>()->rack.Get(), nullptr);
         } else {
-            EXPECT_FALSE(npc->gameObject()->activeSelf() && npc->idQueuing >= 0) << "nothing to pay for";
-            EXPECT_TRUE(!npc->gameObject()->activeSelf() || npc->isGoHome);
+            EXPECT_EQ(npc->idQueuing, -1) << "nothing to pay for";
+            EXPECT_EQ(Carried(npc), 0);
+            EXPECT_TRUE(npc->isGoHome);
         }
     }
 }
@@ -849,7 +850,7 @@ TEST_F(CustomerVisitInTheStore, CustomersWalkInTakeTheStarterPetsAndQueueAtTheCo
         if (NPC* n = CheckOut::ins->listSlotsNPC.front().Get(); n && !n->isGoPay && n->idQueuing == 0) head = n;
     }
     ASSERT_NE(head, nullptr) << "someone queued at the head within two minutes";
-    EXPECT_TRUE(head->navMesh->enabled() == false) << "standing, off the mesh";
+    EXPECT_FALSE(head->navMesh->enabled()) << "standing, off the mesh";
     EXPECT_FALSE(head->listGoodsObj.empty());
     EXPECT_GE(unpaid(), head->listGoodsObj.size());
     int left = 0;
