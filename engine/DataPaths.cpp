@@ -87,4 +87,15 @@ std::filesystem::path DataPaths::File(std::string_view name) {
     return Directory() / safe;
 }
 
+std::filesystem::path DataPaths::AssetRoot(std::string_view folder) {
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        auto beside = exe.parent_path().parent_path() / "assets";
+        if (std::filesystem::is_directory(beside / std::string(folder), ec)) return beside;
+    }
+    // engine/DataPaths.cpp -> <source tree>/assets
+    return std::filesystem::path(__FILE__).parent_path().parent_path() / "assets";
+}
+
 } // namespace engine

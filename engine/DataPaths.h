@@ -15,6 +15,9 @@ public:
     static std::filesystem::path Directory();
     // `name` is a fixed file name; anything with '/' or ".." is logged and made safe.
     static std::filesystem::path File(std::string_view name);
+    // The authored assets: "assets" beside the program's folder when it holds `folder` (an
+    // installed or copied build), else the source tree's own.
+    static std::filesystem::path AssetRoot(std::string_view folder);
 };
 
 } // namespace engine

@@ -159,6 +159,14 @@ public:
             duration);
     }
 
+    // A UI element's anchored position (anything with anchoredPosition and SetAnchoredPosition).
+    template <class T>
+    static TweenHandle AnchorPos(T* rect, Vector2 end, float duration) {
+        return To<Vector2>(
+            rect, [rect] { return rect->anchoredPosition(); }, [rect](Vector2 v) { rect->SetAnchoredPosition(v); },
+            end, duration);
+    }
+
     // Any float, Vector2, Vector3 or Vector4 (colours) reached through a getter and a setter.
     // They are only called while `target` is alive.
     template <class T>

@@ -1,6 +1,7 @@
 #include "engine/model/Model.h"
 
 #include "engine/Animator.h"
+#include "engine/DataPaths.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/model/ModelInstance.h"
@@ -31,16 +32,7 @@ std::mutex cacheMutex;
 std::map<std::string, std::shared_ptr<const Model>> cache; // by resolved path; failures hold a placeholder
 std::filesystem::path rootOverride;
 
-std::filesystem::path DefaultRoot() {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        auto beside = exe.parent_path().parent_path() / "assets";
-        if (std::filesystem::is_directory(beside / "models", ec)) return beside;
-    }
-    // engine/model/Model.cpp -> <source tree>/assets
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
-}
+std::filesystem::path DefaultRoot() { return DataPaths::AssetRoot("models"); }
 
 // glTF's frame is right-handed with -X right; the engine's is left-handed with X right.
 Vector3 MirrorX(Vector3 v) { return Vector3(-v.x, v.y, v.z); }

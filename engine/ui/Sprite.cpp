@@ -1,5 +1,6 @@
 #include "engine/ui/Sprite.h"
 
+#include "engine/DataPaths.h"
 #include "engine/Log.h"
 
 #include <stb_image.h>
@@ -17,16 +18,7 @@ std::mutex cacheMutex;
 std::unordered_map<std::string, SpritePtr> cache;
 std::filesystem::path rootOverride;
 
-std::filesystem::path DefaultRoot() {
-    std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        auto beside = exe.parent_path().parent_path() / "assets";
-        if (std::filesystem::is_directory(beside / "sprites", ec)) return beside;
-    }
-    // engine/ui/Sprite.cpp -> <source tree>/assets
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "assets";
-}
+std::filesystem::path DefaultRoot() { return DataPaths::AssetRoot("sprites"); }
 
 // 5x7 capitals and digits for the placeholder labels, rows from the top.
 const char* Glyph(char c) {

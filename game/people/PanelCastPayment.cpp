@@ -43,10 +43,7 @@ void PanelCastPayment::OnEnable() {
     engine::Tweens::KillTweensOf(rt);
     const engine::Vector2 rest(startPos);
     rt->SetAnchoredPosition(rest - engine::Vector2(0.0f, kSlideFrom));
-    engine::Tweens::To<engine::Vector2>(
-        rt, [rt] { return rt->anchoredPosition(); }, [rt](engine::Vector2 v) { rt->SetAnchoredPosition(v); }, rest,
-        kSlideSeconds)
-        .SetEase(engine::Ease::OutBack);
+    engine::Tweens::AnchorPos(rt, rest, kSlideSeconds).SetEase(engine::Ease::OutBack);
 }
 
 void PanelCastPayment::OnClickBtnOk() {
