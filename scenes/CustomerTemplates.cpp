@@ -4,6 +4,8 @@
 #include "engine/Layers.h"
 #include "engine/Transform.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/model/Model.h"
+#include "engine/model/ModelInstance.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Canvas.h"
@@ -26,6 +28,8 @@ using kit::Hex;
 using kit::Mesh;
 
 constexpr float kBubbleHeight = 2.25f;
+// What stands in when a figure's file cannot be read: a customer-sized box.
+const Vector3 kFigureSize{0.5f, 1.8f, 0.35f};
 
 AnimatorStateData State(AnimType type, float length, bool loop, std::vector<AnimationEventMark> events = {}) {
     AnimatorStateData s;
@@ -95,30 +99,26 @@ std::shared_ptr<const AnimatorController> CustomerController(TypeGender gender) 
 }
 
 std::vector<GameObject*> BuildCustomerBodies(Transform* parent, TypeGender gender) {
-    struct Look {
-        unsigned clothes, trousers;
-    };
     const bool male = gender == TypeGender::Male;
-    const Look looks[] = {
-        male ? Look{0x3FA7D6, 0x2F3B45} : Look{0xF08A5D, 0x5E4B8B},
-        male ? Look{0x59A14F, 0x4A4A4A} : Look{0x4ECDC4, 0x34495E},
-        Look{0x1C1C1C, 0x1C1C1C}, // the VIP guest's dark suit
+    // Two colourings of the gender's figure, then the VIP guest.
+    struct Look {
+        const char* file;
+        const char* variant;
     };
-    const unsigned skin = male ? 0xE0AC69 : 0xF1C27D;
+    const Look looks[] = {
+        {male ? "models/customer_male.glb" : "models/customer_female.glb", "tan"},
+        {male ? "models/customer_male.glb" : "models/customer_female.glb", "fair"},
+        {"models/vip.glb", ""},
+    };
     std::vector<GameObject*> bodies;
     for (int i = 0; i < 3; ++i) {
         const bool vip = i == 2;
-        GameObject* body = GameObject::Create(vip ? "BodyVip" : "Body" + std::to_string(i), parent);
-        Transform* b = body->transform();
-        Mesh("Legs", PrimitiveMesh::Cube, {0.0f, 0.42f, 0.0f}, {0.34f, 0.84f, 0.22f}, Hex(looks[i].trousers), b);
-        Mesh("Torso", PrimitiveMesh::Capsule, {0.0f, 1.15f, 0.0f}, {0.46f, 0.7f, 0.3f}, Hex(looks[i].clothes), b);
-        Mesh("Head", PrimitiveMesh::Sphere, {0.0f, 1.66f, 0.0f}, {0.26f, 0.28f, 0.26f}, Hex(skin), b);
-        if (!male) Mesh("Hair", PrimitiveMesh::Sphere, {0.0f, 1.7f, -0.05f}, {0.3f, 0.3f, 0.3f}, Hex(0x5B3A29), b);
-        if (vip) {
-            GameObject* crown = Mesh("Crown", PrimitiveMesh::Cylinder, {0.0f, 1.86f, 0.0f}, {0.2f, 0.1f, 0.2f},
-                                     Hex(0xFFD166), b)->gameObject();
-            (void)crown;
-        }
+        auto model = Model::Load(looks[i].file, kFigureSize);
+        GameObject* body = model->Instantiate(vip ? "BodyVip" : "Body" + std::to_string(i), parent, looks[i].variant);
+        // The customer's own animator holds the state (and raises the events AnimNPC takes);
+        // the figure's would only idle beside it, so it and its pose step stand down.
+        if (auto* a = body->GetComponent<Animator>()) a->SetEnabled(false);
+        if (auto* m = body->GetComponent<ModelInstance>()) m->SetEnabled(false);
         bodies.push_back(body);
     }
     return bodies;
@@ -133,9 +133,8 @@ GameObject* BuildCustomerTemplate(TypeGender gender, const std::vector<std::stri
     auto* npc = root->AddComponent<NPC>();
     npc->typeGender = gender;
     GameObject* bodies = GameObject::Create("Bodies", t);
-    for (GameObject* body : BuildCustomerBodies(bodies->transform(), gender)) npc->listMeshNPC.emplace_back(body);
-    if (GameObject* vip = npc->listMeshNPC.back().Get())
-        if (Transform* crown = vip->transform()->Find("Crown")) npc->crown = crown->gameObject();
+    const std::vector<GameObject*> figures = BuildCustomerBodies(bodies->transform(), gender);
+    for (GameObject* body : figures) npc->listMeshNPC.emplace_back(body);
 
     GameObject* hand = GameObject::Create("HandPickUp", t);
     hand->transform()->SetLocalPosition({0.22f, 1.0f, 0.32f});
@@ -157,6 +156,18 @@ GameObject* BuildCustomerTemplate(TypeGender gender, const std::vector<std::stri
     npc->navMesh = agent;
 
     auto* anim = root->AddComponent<Animator>(CustomerController(gender));
+    // Each figure is posed from the customer's animator: its pose step sits beside it on the
+    // root, bound to the figure's joints (only the shown body is drawn).
+    for (GameObject* body : figures) {
+        const ModelInstance* own = body->GetComponent<ModelInstance>();
+        if (!own || !own->model()) continue;
+        std::vector<Ref<Transform>> joints;
+        for (int n = 0; n < int(own->model()->nodes().size()); ++n) joints.emplace_back(own->node(n));
+        root->AddComponent<ModelInstance>()->Bind(own->model(), std::move(joints));
+    }
+    if (!figures.empty())
+        if (const ModelInstance* vip = figures.back()->GetComponent<ModelInstance>())
+            if (Transform* hat = vip->FindNode("hat_top")) npc->crown = hat->gameObject();
     auto* driver = root->AddComponent<AnimNPC>();
     driver->m_Anim = anim;
     driver->nPC = npc;

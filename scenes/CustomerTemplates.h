@@ -17,8 +17,8 @@ namespace scenes {
 // The customer's animator controller of a gender: 18 states and their events.
 std::shared_ptr<const engine::AnimatorController> CustomerController(Tovanix::TypeGender gender);
 
-// The bodies of one template under `parent`, the VIP guest's last. Plain primitives for now;
-// figures take their place here.
+// The bodies of one template under `parent`, the VIP guest's last: figure instances in two
+// colourings of the gender's model and the VIP model, their own animators off.
 std::vector<engine::GameObject*> BuildCustomerBodies(engine::Transform* parent, Tovanix::TypeGender gender);
 
 // One customer template of `gender`, its bubble lines given.
