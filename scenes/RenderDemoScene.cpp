@@ -35,60 +35,12 @@ constexpr int kRenderers = 300;
 
 // --- sprites made in code ---------------------------------------------------------------------
 
-struct Canvas2D {
-    int w, h;
-    std::vector<std::uint8_t> px;
-    Canvas2D(int width, int height) : w(width), h(height), px(std::size_t(width * height) * 4u, 0) {}
-    // Blends `c` over the pixel with coverage a.
-    void Blend(int x, int y, Vector4 c, float a) {
-        if (x < 0 || y < 0 || x >= w || y >= h || a <= 0.0f) return;
-        std::uint8_t* p = &px[std::size_t(y * w + x) * 4u];
-        float sa = Mathf::Clamp01(c.a * a), da = p[3] / 255.0f, oa = sa + da * (1.0f - sa);
-        for (int k = 0; k < 3; ++k) {
-            float d = p[k] / 255.0f;
-            float o = oa > 0.0f ? (c[k] * sa + d * da * (1.0f - sa)) / oa : 0.0f;
-            p[k] = std::uint8_t(std::lround(Mathf::Clamp01(o) * 255.0f));
-        }
-        p[3] = std::uint8_t(std::lround(oa * 255.0f));
-    }
-    // Anti-aliased filled circle.
-    void Disc(float cx, float cy, float r, Vector4 c) {
-        for (int y = int(cy - r - 2); y <= int(cy + r + 2); ++y)
-            for (int x = int(cx - r - 2); x <= int(cx + r + 2); ++x) {
-                float d = std::hypot(float(x) + 0.5f - cx, float(y) + 0.5f - cy);
-                Blend(x, y, c, Mathf::Clamp01(r - d + 0.5f));
-            }
-    }
-    // Anti-aliased rounded rectangle.
-    void RoundRect(float x0, float y0, float x1, float y1, float r, Vector4 c) {
-        for (int y = int(y0) - 1; y <= int(y1) + 1; ++y)
-            for (int x = int(x0) - 1; x <= int(x1) + 1; ++x) {
-                float px_ = float(x) + 0.5f, py = float(y) + 0.5f;
-                float qx = std::max(std::max(x0 + r - px_, px_ - (x1 - r)), 0.0f);
-                float qy = std::max(std::max(y0 + r - py, py - (y1 - r)), 0.0f);
-                float d = std::hypot(qx, qy) - r;
-                float inside = std::min(std::min(px_ - x0, x1 - px_), std::min(py - y0, y1 - py));
-                float cover = (qx > 0.0f || qy > 0.0f) ? Mathf::Clamp01(0.5f - d) : Mathf::Clamp01(inside + 0.5f);
-                Blend(x, y, c, cover);
-            }
-    }
-    SpritePtr Make(std::string name) {
-        auto s = std::make_shared<Sprite>();
-        s->name = std::move(name);
-        s->width = w;
-        s->height = h;
-        s->pixels = px;
-        s->origin = Sprite::Origin::Code;
-        return s;
-    }
-};
-
 void RegisterSprites() {
     {
         // Warm floor tiles with darker grout, 8 x 8 tiles.
-        Canvas2D c(512, 512);
-        for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x) {
+        kit::Painter c(512, 512);
+        for (int y = 0; y < c.height(); ++y)
+            for (int x = 0; x < c.width(); ++x) {
                 int tx = x / 32, ty = y / 32;
                 bool grout = x % 32 < 2 || y % 32 < 2;
                 float shade = ((tx + ty) % 2 == 0) ? 0.80f : 0.70f;
@@ -101,9 +53,9 @@ void RegisterSprites() {
     }
     {
         // Cardboard with a tape band.
-        Canvas2D c(128, 128);
-        for (int y = 0; y < c.h; ++y)
-            for (int x = 0; x < c.w; ++x) {
+        kit::Painter c(128, 128);
+        for (int y = 0; y < c.height(); ++y)
+            for (int x = 0; x < c.width(); ++x) {
                 float n = float((x * 7 + y * 13) % 17) / 17.0f * 0.05f;
                 bool tape = std::abs(x - 64) < 12;
                 Vector4 col = tape ? Vector4(0.86f, 0.78f, 0.56f, 1) : Vector4(0.74f + n, 0.56f + n, 0.36f + n, 1);
@@ -113,7 +65,7 @@ void RegisterSprites() {
         Sprites::Register(c.Make("RenderDemoCrate"));
     }
     {
-        Canvas2D c(128, 128); // a paw print
+        kit::Painter c(128, 128); // a paw print
         Vector4 ink(1, 1, 1, 1);
         c.Disc(64, 80, 30, ink);
         c.Disc(30, 44, 14, ink);
@@ -123,7 +75,7 @@ void RegisterSprites() {
         Sprites::Register(c.Make("RenderDemoPaw"));
     }
     {
-        Canvas2D c(96, 96); // a gold coin
+        kit::Painter c(96, 96); // a gold coin
         c.Disc(48, 48, 44, Vector4(0.80f, 0.55f, 0.10f, 1));
         c.Disc(48, 48, 38, Vector4(1.0f, 0.80f, 0.22f, 1));
         c.Disc(40, 38, 12, Vector4(1.0f, 0.93f, 0.60f, 0.8f));
@@ -131,12 +83,12 @@ void RegisterSprites() {
         Sprites::Register(c.Make("RenderDemoCoin"));
     }
     {
-        Canvas2D c(192, 64); // a pill for buttons
+        kit::Painter c(192, 64); // a pill for buttons
         c.RoundRect(1, 1, 191, 63, 30, Vector4(1, 1, 1, 1));
         Sprites::Register(c.Make("RenderDemoPill"));
     }
     {
-        Canvas2D c(64, 64); // the slider's knob
+        kit::Painter c(64, 64); // the slider's knob
         c.Disc(32, 32, 30, Vector4(0.2f, 0.2f, 0.25f, 0.35f));
         c.Disc(32, 30, 27, Vector4(1, 1, 1, 1));
         Sprites::Register(c.Make("RenderDemoKnob"));
