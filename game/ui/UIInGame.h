@@ -17,19 +17,32 @@
 
 namespace Tovanix {
 
-class PanelCastPayment;
 class PanelBankCard;
-class PanelNpcVipTip;
+class PanelCastPayment;
+class PanelChangePrice;
 class PanelEndDay;
-class Tutorial;
-class PanelLevelUp;
+class PanelEnergyPack;
+class PanelGift;
+class PanelGiftVali;
 class PanelHireCashier;
-class PanelService;
-class PanelWelcomePack;
-class PanelShop;
+class PanelIAP;
+class PanelLevelUp;
+class PanelMoneyPack;
+class PanelNpcVipTip;
+class PanelOutOfEnergy;
+class PanelOutOfMoney;
+class PanelRateUs;
+class PanelRemoveADS;
 class PanelSellShelves;
+class PanelService;
+class PanelSetting;
+class PanelShop;
+class PanelStarterPack;
+class PanelStoreEmployee;
+class PanelWelcomePack;
 class ShowInforItems;
 class ShowInforPet;
+class Tutorial;
 
 class UIInGame : public engine::Component {
     ENGINE_COMPONENT(UIInGame)
@@ -69,17 +82,30 @@ class UIInGame : public engine::Component {
     engine::Ref<engine::Image> imgLoadingChangePosShelves; // the long-press fill
     engine::Ref<PanelCastPayment> panelCastPayment;
     engine::Ref<PanelBankCard> panelBankCard;
+    engine::Ref<PanelChangePrice> panelChangePrice;
     engine::Ref<PanelShop> panelShop;
     engine::Ref<ShowInforItems> showInforItems; // the box card
     engine::Ref<ShowInforPet> showInforPet;     // the pet card
     engine::Ref<PanelEndDay> panelEndDay;
+    engine::Ref<PanelSetting> panelSetting;
     engine::Ref<PanelSellShelves> panelSellShelves;
     engine::Ref<Tutorial> tutorial;
     engine::Ref<PanelLevelUp> panelLevelUp;
     engine::Ref<PanelNpcVipTip> panelNpcVipTip;
     engine::Ref<PanelHireCashier> panelHireCashier;
     engine::Ref<PanelService> panelService;
+    engine::Ref<PanelRateUs> panelRateUs;
+    engine::Ref<PanelRemoveADS> panelRemoveADS;
+    engine::Ref<PanelIAP> panelIAP;
+    engine::Ref<PanelOutOfMoney> panelOutOfMoney;
+    engine::Ref<PanelOutOfEnergy> panelOutOfEnergy;
+    engine::Ref<PanelMoneyPack> panelMoneyPack;
+    engine::Ref<PanelEnergyPack> panelEnergyPack;
     engine::Ref<PanelWelcomePack> panelWelcomePack;
+    engine::Ref<PanelStoreEmployee> panelStoreEmployee;
+    engine::Ref<PanelGift> panelGift;
+    engine::Ref<PanelStarterPack> panelStarterPack;
+    engine::Ref<PanelGiftVali> panelGiftVali;
     engine::Ref<engine::GameObject> uiControll; // joystick, look field and action buttons
     engine::Ref<engine::GameObject> inforDragShelves;
     engine::Ref<engine::GameObject> interactPet;
