@@ -50,6 +50,7 @@
 #include "scenes/CheckoutBuilder.h"
 #include "scenes/CustomerTemplates.h"
 #include "scenes/FixtureTemplates.h"
+#include "scenes/HudBuilder.h"
 #include "scenes/PlayerBuilder.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
@@ -472,131 +473,6 @@ PoolingObj* BuildPool(const DataPriceGoods& catalogue) {
     floating->AddComponent<UIMoney>();
     pool->listUIPref.emplace_back(floating);
     return pool;
-}
-
-// --- the HUD ----------------------------------------------------------------------------------
-
-Button* HudButton(const std::string& name, Transform* parent, const std::string& text, Vector2 pos, Vector4 colour,
-                  bool shown = true) {
-    Button* b = kit::LabelButton(name, parent, text, colour, {220, 72}, 26);
-    b->GetComponent<RectTransform>()->SetAnchoredPosition(pos);
-    b->gameObject()->SetActive(shown);
-    return b;
-}
-
-template <class T>
-T* HudPanel(const std::string& name, Transform* parent) {
-    Image* img = Panel(name, parent, Vector4(0.08f, 0.10f, 0.15f, 0.92f));
-    img->rectTransform()->Stretch();
-    img->gameObject()->SetActive(false);
-    return img->gameObject()->AddComponent<T>();
-}
-
-UIInGame* BuildHud(const StoreTexts& texts, InforNewDay& day) {
-    GameObject* canvas = Ui::CreateCanvas("HUD");
-    Transform* root = canvas->transform();
-    auto* hud = canvas->AddComponent<UIInGame>();
-    hud->canvasGroup = canvas->AddComponent<CanvasGroup>();
-
-    // Top bar: money, energy, level and the clock, each with its icon.
-    Image* bar = Panel("TopBar", root, Vector4(0.08f, 0.10f, 0.15f, 0.80f));
-    kit::Place(bar->gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 90});
-    Transform* b = bar->transform();
-    auto icon = [&](const std::string& name, const std::string& sprite, float x, float size, Transform* parent,
-                    Vector2 anchor = {0, 0.5f}) {
-        auto* img = Ui::Create<Image>(name, parent);
-        img->SetSprite(sprite);
-        img->SetPreserveAspect(true);
-        img->SetRaycastTarget(false);
-        kit::Place(img->gameObject(), anchor, anchor, {0.5f, 0.5f}, {x, 0}, {size, size});
-        return img;
-    };
-    icon("MoneyIcon", "Kit_Coin", 54, 62, b);
-    hud->txtMoneyCurrent = Label("Money", b, "$0", 38, TextAnchor::MiddleLeft, Hex(0xFFE08A));
-    kit::Place(hud->txtMoneyCurrent->gameObject(), {0, 0}, {0, 1}, {0, 0.5f}, {96, 0}, {250, 0});
-    icon("EnergyIcon", "Kit_Bolt", 384, 62, b);
-    hud->txtEnergyCurrent = Label("Energy", b, "0", 34, TextAnchor::MiddleLeft, Hex(0x7CF29A));
-    kit::Place(hud->txtEnergyCurrent->gameObject(), {0, 0}, {0, 1}, {0, 0.5f}, {426, 0}, {150, 0});
-    // The level: a star in a ring that fills with the experience towards the next level.
-    Image* ringBack = icon("ExpBar", "Kit_Ring", 640, 76, b);
-    ringBack->SetColor(Vector4(1, 1, 1, 0.18f));
-    hud->imgFillTotalExp = icon("Fill", "Kit_Ring", 0, 76, ringBack->transform(), {0.5f, 0.5f});
-    hud->imgFillTotalExp->SetColor(Hex(0x7CF29A));
-    hud->imgFillTotalExp->SetFillMethod(Image::FillMethod::Radial360);
-    hud->imgFillTotalExp->SetFillOrigin(2);
-    hud->imgFillTotalExp->SetFillAmount(0.0f);
-    icon("LevelIcon", "Kit_Star", 0, 44, ringBack->transform(), {0.5f, 0.5f});
-    hud->txtLvCurrent = Label("Level", b, "store lv1", 30, TextAnchor::MiddleLeft);
-    kit::Place(hud->txtLvCurrent->gameObject(), {0, 0}, {0, 1}, {0, 0.5f}, {690, 0}, {220, 0});
-    day.txtNewDay = Label("Day", b, "Day 1", 32, TextAnchor::MiddleRight);
-    kit::Place(day.txtNewDay->gameObject(), {1, 0}, {1, 1}, {1, 0.5f}, {-300, 0}, {160, 0});
-    icon("ClockIcon", "Kit_Clock", -246, 56, b, {1, 0.5f});
-    day.txtTimeCurrent = Label("Clock", b, "06:00", 36, TextAnchor::MiddleRight, Hex(0xFFE9A8));
-    kit::Place(day.txtTimeCurrent->gameObject(), {1, 0}, {1, 1}, {1, 0.5f}, {-30, 0}, {180, 0});
-    hud->listTotalExp = {20, 45, 80, 130, 200, 290, 400, 540, 700, 900, 1150, 1450, 1800, 2200, 2700};
-
-    // The information strip under the bar.
-    Image* strip = Panel("InforStrip", root, Vector4(0.10f, 0.13f, 0.18f, 0.85f));
-    kit::Place(strip->gameObject(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -100}, {1100, 70});
-    day.panelInforEndDay = strip->gameObject();
-    for (int i = 0; i < int(texts.inforLines.size()); ++i) {
-        Text* line = Label("Line" + std::to_string(i), strip->transform(), texts.inforLines[std::size_t(i)], 26,
-                           TextAnchor::MiddleLeft);
-        kit::Place(line->gameObject(), {0, 0}, {1, 1}, {0.5f, 0.5f}, {-110, 0}, {-260, 0});
-        line->gameObject()->SetActive(false);
-        day.listObjInfor.emplace_back(line->gameObject());
-    }
-    day.btnEndDay = kit::LabelButton("BtnEndDay", strip->transform(), "End day", Hex(0xE8553D), {200, 54}, 24);
-    kit::Place(day.btnEndDay->gameObject(), {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {-10, 0}, {200, 54});
-    Transform* staff = GameObject::Create("Staff", strip->transform())->transform();
-    day.btnHireCleaner_1 = kit::LabelButton("BtnCleaner1", staff, "Cleaner", Hex(0x4ECDC4), {160, 50}, 22);
-    day.btnHireCleaner_2 = kit::LabelButton("BtnCleaner2", staff, "Cleaner", Hex(0x4ECDC4), {160, 50}, 22);
-    day.btnHireCleaner_3 = kit::LabelButton("BtnCleaner3", staff, "Cleaner", Hex(0x4ECDC4), {160, 50}, 22);
-    day.btnHireCashier = kit::LabelButton("BtnCashier", staff, "Cashier", Hex(0x4ECDC4), {160, 50}, 22);
-    staff->gameObject()->SetActive(false);
-    strip->gameObject()->SetActive(false);
-
-    // The boosts and the hire prompt, shown by the day clock.
-    hud->btnX2Speed = HudButton("BtnX2Speed", root, "x2 speed", {-820, 260}, Hex(0xF2B134), false);
-    Label("AdBadge", hud->btnX2Speed->transform(), "AD", 18, TextAnchor::UpperRight);
-    Label("FreeBadge", hud->btnX2Speed->transform(), "FREE", 18, TextAnchor::UpperRight);
-    hud->btnCustomer = HudButton("BtnCustomer", root, "x2 customers", {-820, 170}, Hex(0xF2B134), false);
-    GameObject* salePerson = Ui::CreateElement("SalePerson", root);
-    hud->btnHireCashier = HudButton("BtnHireCashier", salePerson->transform(), "Hire cashier", {-820, 80},
-                                    Hex(0x4ECDC4));
-    Label("AdBadge", hud->btnHireCashier->transform(), "AD", 18, TextAnchor::UpperRight);
-    Label("FreeBadge", hud->btnHireCashier->transform(), "FREE", 18, TextAnchor::UpperRight);
-    salePerson->SetActive(false);
-    hud->salePerson = salePerson;
-    GameObject* breakTime = Panel("BreakTime", root, Vector4(0.1f, 0.1f, 0.1f, 0.8f))->gameObject();
-    kit::Place(breakTime, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 300}, {420, 70});
-    hud->txtBreakTime = Label("Count", breakTime->transform(), "4", 30, TextAnchor::MiddleCenter);
-    hud->txtBreakTime->rectTransform()->Stretch();
-    breakTime->SetActive(false);
-    hud->objBreakTime = breakTime;
-
-    // Where the floating money and the toasts appear.
-    GameObject* money = Ui::CreateElement("PointSpawnMoney", root);
-    kit::Place(money, {0, 1}, {0, 1}, {0, 1}, {60, -110}, {10, 10});
-    hud->pointSpawnMoney = money->transform();
-
-    // The on-screen controls, the catalogue and the delivery widget.
-    BuildHudControls(root, *hud);
-    hud->panelShop = BuildShopPanel(root);
-    BuildDeliveryTime(root);
-
-    // Panels still to come stand as inactive objects, so the registry is complete.
-    hud->panelEndDay = HudPanel<PanelEndDay>("PanelEndDay", root);
-    hud->panelLevelUp = HudPanel<PanelLevelUp>("PanelLevelUp", root);
-    hud->panelHireCashier = HudPanel<PanelHireCashier>("PanelHireCashier", root);
-    hud->panelService = HudPanel<PanelService>("PanelService", root);
-    hud->panelWelcomePack = HudPanel<PanelWelcomePack>("PanelWelcomePack", root);
-
-    GameObject* tutGo = Ui::CreateElement("Tutorial", root);
-    tutGo->GetComponent<RectTransform>()->Stretch();
-    auto* tutorial = tutGo->AddComponent<Tutorial>();
-    hud->tutorial = tutorial;
-    return hud;
 }
 
 // --- managers ---------------------------------------------------------------------------------
