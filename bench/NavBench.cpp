@@ -8,9 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace engine;
@@ -179,5 +183,25 @@ void BM_BakeStore(benchmark::State& state) {
     state.counters["tiles"] = NavMeshWorld::Get().tileCount();
 }
 BENCHMARK(BM_BakeStore)->Unit(benchmark::kMillisecond);
+
+// The same bake at a later start, its tiles read back from the cache file in the data directory.
+void BM_BakeStoreFromCache(benchmark::State& state) {
+    std::string dir = (std::filesystem::temp_directory_path() / "petshop-nav-bench-XXXXXX").string();
+    if (!mkdtemp(dir.data())) return state.SkipWithError("no temporary directory");
+    NavMeshWorld::SetCacheDirectory(dir);
+    {
+        Engine e;
+        Store store; // bakes once and writes the cache
+        for (auto _ : state) {
+            NavMeshWorld::Get().Bake();
+            NavMeshWorld::Get().FlushCarving();
+        }
+        state.counters["tiles"] = NavMeshWorld::Get().tileCount();
+        state.counters["from_cache"] = NavMeshWorld::Get().lastBakeFromCache() ? 1 : 0;
+    }
+    NavMeshWorld::SetCacheDirectory({});
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_BakeStoreFromCache)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -55,11 +56,13 @@ std::string JsonLike(size_t bytes, int seed) {
     return out + "}";
 }
 
+// `gap`: untimed time between saves, as the frames between two saves of a game.
 template <class Change>
-void TimeSaves(benchmark::State& state, Change change) {
+void TimeSaves(benchmark::State& state, Change change, std::chrono::microseconds gap = {}) {
     std::vector<double> micros;
     int i = 0;
     for (auto _ : state) {
+        if (gap.count() > 0) std::this_thread::sleep_for(gap);
         change(++i);
         auto start = std::chrono::steady_clock::now();
         bool saved = PlayerPrefs::Save();
@@ -86,7 +89,20 @@ void BM_PrefsSaveOneLargeString(benchmark::State& state) {
     TimeSaves(state, [&](int i) { PlayerPrefs::SetString("shop.layout", layouts[i % 2]); });
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(layouts[0].size()));
 }
-BENCHMARK(BM_PrefsSaveOneLargeString)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrefsSaveOneLargeString)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// The same at the pace of a game that saves that value on every frame of 4 ms (the store writes a
+// list at most once a frame): the journal is folded between saves, never inside one.
+void BM_PrefsSaveOneLargeStringEveryFrame(benchmark::State& state) {
+    BenchStore store(300);
+    if (!store.ok()) return state.SkipWithError("no store");
+    const std::string layouts[2] = {JsonLike(200 * 1024, 1), JsonLike(200 * 1024, 2)};
+    PlayerPrefs::SetString("shop.layout", layouts[0]);
+    PlayerPrefs::Save();
+    TimeSaves(state, [&](int i) { PlayerPrefs::SetString("shop.layout", layouts[i % 2]); },
+              std::chrono::microseconds(4000));
+}
+BENCHMARK(BM_PrefsSaveOneLargeStringEveryFrame)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 void BM_PrefsSaveFiftySmallKeys(benchmark::State& state) {
     BenchStore store(300);

@@ -53,6 +53,7 @@ Animator::Animator(std::shared_ptr<const AnimatorController> controller) : contr
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
     controller_ = std::move(controller);
     warned_.clear();
+    multipliers_.clear();
     current_ = {};
     previous_ = {};
     fading_ = false;
@@ -106,7 +107,7 @@ void Animator::CrossFade(std::string_view state, float normalizedDuration) {
     if (i < 0) return;
     float seconds = 0.0f;
     if (current_.state >= 0 && std::isfinite(normalizedDuration) && normalizedDuration > 0.0f) {
-        double speed = SpeedOf(current_.state);
+        double speed = RateOf(current_.state);
         double length = LengthOf(current_.state);
         seconds = float(normalizedDuration * (speed > 0.0 ? length / speed : length));
     }
@@ -126,6 +127,23 @@ void Animator::SetSpeed(float speed) {
         return;
     }
     speed_ = speed;
+}
+
+void Animator::SetSpeedMultiplier(std::string_view state, float multiplier) {
+    int i = Resolve(state);
+    if (i < 0) return;
+    if (!std::isfinite(multiplier) || multiplier < 0.0f) {
+        WarnOnce(Str("multiplier:", state), Str("animator on '", gameObject() ? name() : std::string("?"),
+                                                "': speed multiplier ", multiplier, " for '", state, "' refused"));
+        return;
+    }
+    if (multipliers_.size() <= std::size_t(i)) multipliers_.resize(std::size_t(i) + 1, 1.0f);
+    multipliers_[std::size_t(i)] = multiplier;
+}
+
+float Animator::GetSpeedMultiplier(std::string_view state) const {
+    const int i = controller_ ? controller_->FindState(state) : -1;
+    return i >= 0 && std::size_t(i) < multipliers_.size() ? multipliers_[std::size_t(i)] : 1.0f;
 }
 
 bool Animator::HasState(std::string_view state) const { return controller_ && controller_->FindState(state) >= 0; }
@@ -193,6 +211,11 @@ double Animator::SpeedOf(int state) {
     return 1.0;
 }
 
+double Animator::RateOf(int state) {
+    const double m = std::size_t(state) < multipliers_.size() ? double(multipliers_[std::size_t(state)]) : 1.0;
+    return SpeedOf(state) * m;
+}
+
 bool Animator::WarnOnce(std::string key, const std::string& message) {
     if (std::find(warned_.begin(), warned_.end(), key) != warned_.end()) return false;
     warned_.push_back(std::move(key));
@@ -219,7 +242,7 @@ void Animator::Advance(float deltaTime) {
 
 void Animator::AdvanceSilently(Playback& pb, double step) {
     if (pb.state < 0) return;
-    pb.time += step * SpeedOf(pb.state) / LengthOf(pb.state);
+    pb.time += step * RateOf(pb.state) / LengthOf(pb.state);
     if (!controller_->states[std::size_t(pb.state)].loop) pb.time = std::min(pb.time, 1.0);
     pb.fresh = false;
 }
@@ -227,7 +250,7 @@ void Animator::AdvanceSilently(Playback& pb, double step) {
 void Animator::AdvanceWithEvents(double step) {
     const AnimatorStateData& st = controller_->states[std::size_t(current_.state)];
     double t0 = current_.time;
-    double t1 = t0 + step * SpeedOf(current_.state) / LengthOf(current_.state);
+    double t1 = t0 + step * RateOf(current_.state) / LengthOf(current_.state);
     if (!st.loop) t1 = std::min(t1, 1.0);
     bool fresh = current_.fresh;
     current_.fresh = false;

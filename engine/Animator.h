@@ -59,6 +59,11 @@ class Animator final : public Component {
 
     float speed() const { return speed_; }
     void SetSpeed(float speed); // negative or non-finite values are refused
+    // One state's rate on top of speed() and the state's own speed, 1 until set: a walk cycle
+    // kept in step with the ground speed, set every frame. Events keep their normalized times.
+    // Negative or non-finite values are refused; a new controller forgets them all.
+    void SetSpeedMultiplier(std::string_view state, float multiplier);
+    float GetSpeedMultiplier(std::string_view state) const; // 1 for a state the controller lacks
     // Off (the default): disabling the component or its object sends it back to the default state.
     bool keepStateOnDisable() const { return keepStateOnDisable_; }
     void SetKeepStateOnDisable(bool keep) { keepStateOnDisable_ = keep; }
@@ -100,6 +105,8 @@ private:
     int Resolve(std::string_view state);
     double LengthOf(int state);
     double SpeedOf(int state);
+    // The state's own speed times its multiplier: normalized time per animator second is this over the length.
+    double RateOf(int state);
     bool WarnOnce(std::string key, const std::string& message);
 
     std::shared_ptr<const AnimatorController> controller_;
@@ -109,6 +116,7 @@ private:
     float fadeDuration_ = 0.0f;
     float fadeElapsed_ = 0.0f;
     float speed_ = 1.0f;
+    std::vector<float> multipliers_; // by state index; missing entries are 1
     bool keepStateOnDisable_ = false;
     std::uint64_t generation_ = 0; // bumped by every state change, so an event pass knows to stop
     std::vector<std::string> warned_;

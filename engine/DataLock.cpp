@@ -78,11 +78,22 @@ void DataLock::Release() {
     dir_.clear();
 }
 
-bool DataLock::AcquireForProcess(std::string& error) {
-    static std::mutex mutex;
+namespace {
+std::mutex processMutex;
+DataLock& ProcessLock() {
     static DataLock lock;
-    std::lock_guard guard(mutex);
-    return lock.Acquire(DataPaths::Directory(), error);
+    return lock;
+}
+} // namespace
+
+bool DataLock::AcquireForProcess(std::string& error) {
+    std::lock_guard guard(processMutex);
+    return ProcessLock().Acquire(DataPaths::Directory(), error);
+}
+
+std::filesystem::path DataLock::processDirectory() {
+    std::lock_guard guard(processMutex);
+    return ProcessLock().held() ? ProcessLock().dir_ : std::filesystem::path();
 }
 
 } // namespace engine

@@ -23,6 +23,9 @@ public:
     // The lock on DataPaths::Directory(), held until the process ends. Call once at start-up, before the
     // prefs are opened; on false, show `error` and exit.
     static bool AcquireForProcess(std::string& error);
+    // The directory AcquireForProcess holds, empty before (or without) it: what this process may keep
+    // its own caches in.
+    static std::filesystem::path processDirectory();
 
 private:
     int fd_ = -1;

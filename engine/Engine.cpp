@@ -5,6 +5,7 @@
 #include "engine/RoutineScheduler.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 
@@ -13,6 +14,24 @@ namespace {
 Engine* current = nullptr;
 constexpr const char* kDontDestroyName = "DontDestroyOnLoad";
 constexpr int kMaxFixedStepsPerFrame = 20;
+
+// Calls every system of the list as it is now: one added meanwhile waits for the next round. The
+// copy lives on the stack for the usual handful, so a frame allocates nothing for it.
+template <class Fn>
+void EachSystem(const std::vector<EngineSystem*>& systems, const Fn& fn) {
+    constexpr std::size_t kOnStack = 32;
+    EngineSystem* local[kOnStack];
+    std::vector<EngineSystem*> many;
+    EngineSystem** list = local;
+    const std::size_t n = systems.size();
+    if (n > kOnStack) {
+        many = systems;
+        list = many.data();
+    } else {
+        std::copy(systems.begin(), systems.end(), local);
+    }
+    for (std::size_t i = 0; i < n; ++i) fn(list[i]);
+}
 
 template <class Fn>
 void ForSubtree(GameObject* go, const Fn& fn) {
@@ -47,6 +66,7 @@ Engine::~Engine() {
     DestroyEverything();
     routines_->Clear();
     systems_.clear();
+    ++systemsVersion_;
     ownedSystems_.clear();
     current = nullptr;
 }
@@ -93,16 +113,16 @@ void Engine::Tick(float unscaledDelta) {
     t.time += t.deltaTime;
 
     ProcessLoads();
-    for (auto* s : std::vector<EngineSystem*>(systems_)) s->OnFrameStart();
+    EachSystem(systems_, [](EngineSystem* s) { s->OnFrameStart(); });
     RunStarts();
     RunFixedSteps();
     RunStarts();
     RunList(0);
     RunInvokes();
     routines_->RunFramePhase();
-    for (auto* s : std::vector<EngineSystem*>(systems_)) s->OnAfterUpdate();
+    EachSystem(systems_, [](EngineSystem* s) { s->OnAfterUpdate(); });
     RunList(2);
-    for (auto* s : std::vector<EngineSystem*>(systems_)) s->OnAfterLateUpdate();
+    EachSystem(systems_, [](EngineSystem* s) { s->OnAfterLateUpdate(); });
     routines_->RunEndOfFramePhase();
     ProcessDestroys(false);
     EraseDestroyed();
@@ -129,7 +149,7 @@ void Engine::RunFixedSteps() {
         t.fixedTime += t.fixedDeltaTime;
         t.inFixed = true;
         RunList(1);
-        for (auto* s : std::vector<EngineSystem*>(systems_)) s->OnFixedStep(t.fixedDeltaTime);
+        EachSystem(systems_, [&](EngineSystem* s) { s->OnFixedStep(t.fixedDeltaTime); });
         routines_->RunFixedPhase();
         t.inFixed = false;
         ++steps;
@@ -192,6 +212,7 @@ GameObject* Engine::NewObject(std::string name, bool isTemplate) {
 
 void Engine::OnComponentAttached(Component* c) {
     c->sequence_ = nextSequence_++;
+    ++componentsVersion_;
     GameObject* go = c->gameObject_;
     if (!c->ReceivesCallbacks() || go->isTemplate_ || !go->activeInHierarchy_) return;
     if (go->wakeDeferred_) return; // wakes when the builder is done
@@ -317,6 +338,7 @@ GameObject* Engine::CloneObject(const GameObject* original, Transform* parent, c
         Log::Error(Str("cannot instantiate '", original->name(), "' under the template '", parent->name(), "'"));
         return nullptr;
     }
+    ++componentsVersion_;
     std::unordered_map<const Object*, Object*> map;
     detail::CloneContext ctx;
     detail::CloneContext::SetCurrent(&ctx);
@@ -399,6 +421,7 @@ void Engine::ProcessDestroys(bool all) {
 void Engine::DestroyComponentNow(Component* c) {
     if (c->destroyed_) return;
     c->destroyed_ = true;
+    ++componentsVersion_;
     GameObject* go = c->gameObject_;
     routines_->StopAll(c);
     if (c->awoken_ && c->enabled_ && go->activeInHierarchy_) c->OnDisable();
@@ -412,6 +435,7 @@ void Engine::DestroyComponentNow(Component* c) {
 
 void Engine::DestroyNow(GameObject* go) {
     if (go->destroyQueued_) return;
+    ++componentsVersion_;
     std::vector<GameObject*> subtree;
     ForSubtree(go, [&](GameObject* g) { subtree.push_back(g); });
     for (auto* g : subtree) g->destroyQueued_ = true;
@@ -440,7 +464,7 @@ void Engine::DestroyNow(GameObject* go) {
             RemoveFromLists(c.get());
             CancelInvokes(c.get(), {}, true);
         }
-        for (auto* s : std::vector<EngineSystem*>(systems_)) s->OnObjectDestroyed(g);
+        EachSystem(systems_, [g](EngineSystem* s) { s->OnObjectDestroyed(g); });
     }
     Transform* t = go->transform_;
     if (t->parent_) {
@@ -634,7 +658,7 @@ void Engine::UnloadScene(Scene* scene) {
     for (auto* r : roots) DestroyNow(r);
     EraseDestroyed();
     --unloading_;
-    for (auto* s : std::vector<EngineSystem*>(systems_)) s->OnSceneUnloaded(scene);
+    EachSystem(systems_, [scene](EngineSystem* s) { s->OnSceneUnloaded(scene); });
     if (activeScene_ == scene) activeScene_ = nullptr;
     std::erase_if(scenes_, [scene](auto& s) { return s.get() == scene; });
 }
@@ -685,11 +709,20 @@ Scene* Engine::BuildScene(const std::string& name, LoadSceneMode mode) {
 
 // ---------------------------------------------------------------------------------------------
 
-void Engine::AddSystem(EngineSystem* system) {
-    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+std::size_t Engine::NextSystemTypeId() {
+    static std::atomic<std::size_t> next{0};
+    return next.fetch_add(1);
 }
 
-void Engine::RemoveSystem(EngineSystem* system) { std::erase(systems_, system); }
+void Engine::AddSystem(EngineSystem* system) {
+    if (std::find(systems_.begin(), systems_.end(), system) != systems_.end()) return;
+    systems_.push_back(system);
+    ++systemsVersion_;
+}
+
+void Engine::RemoveSystem(EngineSystem* system) {
+    if (std::erase(systems_, system) > 0) ++systemsVersion_;
+}
 
 // Pause and focus reach every awake component on an active object; a callback may destroy others.
 void Engine::BroadcastToActive(const std::function<void(Component*)>& call) {

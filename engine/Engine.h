@@ -57,11 +57,19 @@ public:
 
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
+    // Scripts ask for systems many times a frame: each type's answer (null too) is kept until the
+    // list of systems changes.
     template <class T>
     T* GetSystem() const {
+        const std::size_t id = SystemTypeId<T>();
+        if (id < systemCache_.size() && systemCache_[id].version == systemsVersion_)
+            return static_cast<T*>(systemCache_[id].system);
+        T* found = nullptr;
         for (auto* s : systems_)
-            if (auto* p = dynamic_cast<T*>(s)) return p;
-        return nullptr;
+            if ((found = dynamic_cast<T*>(s))) break;
+        if (id >= systemCache_.size()) systemCache_.resize(id + 1);
+        systemCache_[id] = {found, systemsVersion_};
+        return found;
     }
     // A system the engine owns, made on first use and destroyed with the engine (after every
     // object is gone), e.g. the tween runner.
@@ -88,6 +96,9 @@ public:
     Scene* activeScene() const { return activeScene_; }
     const std::vector<std::unique_ptr<Scene>>& scenes() const { return scenes_; }
     std::size_t objectCount() const { return objects_.size(); }
+    // Changes whenever a component is added to or removed from any object: what a system remembers
+    // about the components of objects holds while it stays the same.
+    std::uint64_t componentsVersion() const { return componentsVersion_; }
 
     // Every live, non-template object in creation order (the callback may not create or destroy).
     void ForEachSceneObject(const std::function<void(GameObject*)>& fn) const;
@@ -113,6 +124,16 @@ public:
 
 private:
     struct InvokeRecord;
+    struct CachedSystem {
+        void* system = nullptr; // already the asked-for type
+        std::uint64_t version = 0;
+    };
+    static std::size_t NextSystemTypeId();
+    template <class T>
+    static std::size_t SystemTypeId() {
+        static const std::size_t id = NextSystemTypeId();
+        return id;
+    }
     struct PendingDestroy {
         Object* object;
         std::shared_ptr<void> life; // keeps the token to tell whether it is still alive
@@ -161,8 +182,11 @@ private:
     std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
     std::vector<std::unique_ptr<InvokeRecord>> invokes_;
     std::vector<EngineSystem*> systems_;
+    std::uint64_t systemsVersion_ = 1; // changes with systems_; no cache entry starts valid
+    mutable std::vector<CachedSystem> systemCache_; // by SystemTypeId
     std::vector<std::unique_ptr<EngineSystem>> ownedSystems_;
     std::uint64_t nextSequence_ = 1;
+    std::uint64_t componentsVersion_ = 1;
     bool objectsErased_ = false;
     bool inFrame_ = false;
     int unloading_ = 0;

@@ -11,11 +11,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +31,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 namespace engine {
@@ -50,29 +54,110 @@ constexpr const char* kCreateSchema = "CREATE TABLE prefs(key TEXT PRIMARY KEY, 
                                       "PRAGMA user_version = 1;";
 constexpr const char* kUpsert =
     "INSERT OR REPLACE INTO prefs(key, type, ivalue, fvalue, svalue) VALUES(?1, ?2, ?3, ?4, ?5)";
+// A text of the same length as the one stored is updated in place: SQLite then rewrites only the pages whose bytes
+// changed (a long list with one number changed writes a page or two, not all of them). Other changes replace the
+// row, which is cheaper when every page changes anyway.
+constexpr const char* kUpdate = "UPDATE prefs SET type = ?2, ivalue = ?3, fvalue = ?4, svalue = ?5 WHERE key = ?1";
 
 // Files SQLite may keep beside a store; they belong to it and travel with it.
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
-int pageLimitForTest = 0; // guarded by the store's mutex, like every connection it applies to
+std::atomic<int> pageLimitForTest = 0; // also read by the checkpoint thread when it opens its connection
+
+// The WAL is folded into the main file by a thread of its own once it holds this many frames (SQLite's own
+// automatic checkpoint would do it inside the commit that crosses it, syncing the main file on the frame).
+constexpr int kCheckpointFrames = 1000;
+// A passive checkpoint never waits for a writer, so saves coming faster than the disk can fold them would let the
+// WAL grow without end. Past this many frames a Save first waits for a pass that folds everything, which lets it
+// start the WAL over.
+constexpr int kWalCapFrames = 16 * kCheckpointFrames;
+// How long such a Save waits at most: a stuck disk must not hold up the game.
+constexpr auto kCapWait = std::chrono::milliseconds(kBusyTimeoutMs);
+// Once started over, the WAL file is cut back to at most the size the cap allows (4 KB pages): keeping its blocks
+// spares each save the cost of growing the file again.
+constexpr long long kWalKeptBytes = (long long)kWalCapFrames * 4096;
+// Tests scale both down so that a few saves cross them.
+std::atomic<int> checkpointFrames = kCheckpointFrames, walCapFrames = kWalCapFrames;
+
+std::atomic<PlayerPrefs::CheckpointHook> checkpointHook = nullptr;
+std::atomic<void*> checkpointHookUser = nullptr;
 
 struct Finalize {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
 using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
 
+// Passive checkpoints on a worker thread with its own connection. Started on first need, stopped before the
+// store's own connection closes (that close folds the rest and removes the WAL, as it always did).
+class Checkpointer {
+public:
+    ~Checkpointer() { Stop(); }
+    Checkpointer() = default;
+    Checkpointer(const Checkpointer&) = delete;
+    Checkpointer& operator=(const Checkpointer&) = delete;
+
+    // A commit on the store's connection left `frames` frames in the WAL. Runs inside that commit.
+    void Committed(const fs::path& store, int frames) {
+        std::lock_guard lock(mutex_);
+        frames_ = frames;
+        if (frames < checkpointFrames.load()) return;
+        if (!thread_.joinable()) {
+            stop_ = false;
+            thread_ = std::thread([this, store] { Run(store); });
+        }
+        ++asked_;
+        wake_.notify_one();
+    }
+
+    // Before a write: with the WAL past its cap, waits (a while at most) until every frame in it is folded.
+    void HoldBackIfOver() {
+        std::unique_lock lock(mutex_);
+        if (frames_ < walCapFrames.load() || failing_ || !thread_.joinable()) return;
+        done_.wait_for(lock, kCapWait, [&] { return passed_ >= asked_ || failing_; });
+    }
+
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            if (!thread_.joinable()) return;
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        std::lock_guard lock(mutex_);
+        thread_ = std::thread();
+        asked_ = passed_ = 0;
+        frames_ = 0;
+        failing_ = false;
+    }
+
+private:
+    void Run(const fs::path& store);
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::thread thread_;
+    bool stop_ = false;
+    std::uint64_t asked_ = 0, passed_ = 0; // passes asked for, and the last one a finished pass answered
+    int frames_ = 0;                       // in the WAL after the last commit
+    bool failing_ = false;
+};
+
 struct Store {
     std::mutex mutex;
     bool open = false; // a store was chosen (on disk, or memory-only when db is null)
     fs::path path;
     sqlite3* db = nullptr; // only while Writable
-    Statement begin, commit, rollback, upsert, erase, eraseAll;
+    Statement begin, commit, rollback, upsert, update, erase, eraseAll;
     Values values;
     std::set<std::string, std::less<>> changed; // keys set or deleted since the last Save
+    // For a changed key that held text when it was last saved (or loaded): that text's length.
+    std::map<std::string, std::size_t, std::less<>> storedTextSize;
     bool clearAll = false;                      // DeleteAll since the last Save
     int flushHolds = 0;                         // FlushScopes alive
     bool flushWanted = false;                   // a Save was asked for while held
     std::string lastError;
+    Checkpointer checkpointer;
 
     State state = State::Closed;
     std::string openError;
@@ -87,10 +172,12 @@ struct Store {
         commit.reset();
         rollback.reset();
         upsert.reset();
+        update.reset();
         erase.reset();
         eraseAll.reset();
     }
     void CloseDb() {
+        checkpointer.Stop();
         ResetStatements();
         if (db) sqlite3_close_v2(db);
         db = nullptr;
@@ -198,7 +285,7 @@ sqlite3* OpenDb(const std::string& name, int flags, std::string* why) {
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    if (pageLimitForTest > 0) Query(db, Str("PRAGMA max_page_count = ", pageLimitForTest).c_str());
+    if (int pages = pageLimitForTest.load(); pages > 0) Query(db, Str("PRAGMA max_page_count = ", pages).c_str());
     return db;
 }
 
@@ -208,6 +295,56 @@ void Discard(sqlite3* db) {
     if (!db) return;
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_close_v2(db);
+}
+
+void Checkpointer::Run(const fs::path& store) {
+    sqlite3* db = nullptr;
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [&] { return stop_ || asked_ > passed_; });
+        if (stop_) break;
+        const std::uint64_t ticket = asked_;
+        lock.unlock();
+        std::string why;
+        if (!db) {
+            db = OpenDb(store.string(), SQLITE_OPEN_READWRITE, &why);
+            // This connection must never fold or remove the WAL on its own close; a first read lets it see
+            // that the store is in WAL mode (until then a checkpoint does nothing).
+            if (db) {
+                sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+                if (int read = Query(db, "PRAGMA schema_version"); read != SQLITE_OK) {
+                    why = sqlite3_errmsg(db);
+                    sqlite3_close_v2(db);
+                    db = nullptr;
+                }
+            }
+        }
+        PlayerPrefs::CheckpointHook hook = checkpointHook.load();
+        void* user = checkpointHookUser.load();
+        if (hook) hook(true, user);
+        int inWal = -1, folded = -1;
+        int rc = db ? sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &inWal, &folded)
+                    : SQLITE_CANTOPEN;
+        if (db && rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) why = sqlite3_errmsg(db);
+        if (hook) hook(false, user);
+        lock.lock();
+        passed_ = ticket;
+        // Busy: someone else is folding it right now, which is as good.
+        const bool failed = rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY;
+        if (failed && !failing_)
+            Log::Error(Str("PlayerPrefs: cannot fold the WAL of '", store.string(), "' into it (", why,
+                           "); tried again after later saves"));
+        else if (!failed && failing_)
+            Log::Info(Str("PlayerPrefs: folding the WAL of '", store.string(), "' works again"));
+        failing_ = failed;
+        if (failed && db) {
+            sqlite3_close_v2(db); // a fresh connection next time
+            db = nullptr;
+        }
+        done_.notify_all();
+    }
+    lock.unlock();
+    if (db) sqlite3_close_v2(db);
 }
 
 enum class Verdict {
@@ -624,6 +761,17 @@ bool MakeWritable(Store& s, sqlite3* db, bool empty, std::string* why) {
     if (rc == SQLITE_OK && mode != "wal")
         Log::Warning(Str("PlayerPrefs: store '", s.path.string(), "' runs in journal mode '", mode, "'"));
     if (rc == SQLITE_OK) rc = Query(db, "PRAGMA synchronous=NORMAL");
+    if (rc == SQLITE_OK) rc = Query(db, Str("PRAGMA journal_size_limit = ", kWalKeptBytes).c_str());
+    // Our own commit hook replaces SQLite's automatic checkpoint: the checkpoint runs on another thread.
+    if (rc == SQLITE_OK)
+        sqlite3_wal_hook(
+            db,
+            [](void* store, sqlite3*, const char*, int frames) {
+                auto* st = static_cast<Store*>(store);
+                st->checkpointer.Committed(st->path, frames);
+                return SQLITE_OK;
+            },
+            &s);
     if (rc == SQLITE_OK && empty) {
         rc = sqlite3_exec(db, Str("BEGIN IMMEDIATE;", kCreateSchema, "COMMIT;").c_str(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) {
@@ -640,6 +788,7 @@ bool MakeWritable(Store& s, sqlite3* db, bool empty, std::string* why) {
         {s.commit, "COMMIT"},
         {s.rollback, "ROLLBACK"},
         {s.upsert, kUpsert},
+        {s.update, kUpdate},
         {s.erase, "DELETE FROM prefs WHERE key = ?1"},
         {s.eraseAll, "DELETE FROM prefs"},
     };
@@ -817,6 +966,7 @@ bool RegainWrite(Store& s, std::string* why) {
                          s.values.size(), " key(s)"));
         s.damagedOnDisk = false;
         s.changed.clear(); // all of memory is in the fresh store
+        s.storedTextSize.clear();
         s.clearAll = false;
     }
     int flags = SQLITE_OPEN_READWRITE | (s.expectEmpty ? SQLITE_OPEN_CREATE : 0);
@@ -859,6 +1009,7 @@ bool SaveLocked(Store& s) {
         break;
     default: return SaveFailed(s, s.openError.empty() ? "no store" : s.openError);
     }
+    s.checkpointer.HoldBackIfOver();
     auto write = [&]() -> int {
         if (!IsDirtyLocked(s)) return SQLITE_OK;
         if (int rc = Step(s, s.begin.get())) return rc;
@@ -866,9 +1017,17 @@ bool SaveLocked(Store& s) {
             if (int rc = Step(s, s.eraseAll.get())) return rc;
         for (const std::string& key : s.changed) {
             auto it = s.values.find(key);
-            int rc = it == s.values.end() ? Step(s, s.erase.get(), BindKey(s.erase.get(), key))
-                                          : Step(s, s.upsert.get(), BindPref(s.upsert.get(), key, it->second));
-            if (rc != SQLITE_OK) return rc;
+            if (it == s.values.end()) {
+                if (int rc = Step(s, s.erase.get(), BindKey(s.erase.get(), key))) return rc;
+                continue;
+            }
+            auto before = s.storedTextSize.find(key);
+            const auto* text = std::get_if<std::string>(&it->second);
+            if (!s.clearAll && text && before != s.storedTextSize.end() && before->second == text->size()) {
+                if (int rc = Step(s, s.update.get(), BindPref(s.update.get(), key, it->second))) return rc;
+                if (sqlite3_changes(s.db) > 0) continue;
+            }
+            if (int rc = Step(s, s.upsert.get(), BindPref(s.upsert.get(), key, it->second))) return rc;
         }
         return Step(s, s.commit.get());
     };
@@ -878,6 +1037,7 @@ bool SaveLocked(Store& s) {
         return SaveFailed(s, failed);
     }
     s.changed.clear();
+    s.storedTextSize.clear();
     s.clearAll = false;
     if (s.saveFailing) {
         s.saveFailing = false;
@@ -892,6 +1052,7 @@ void CloseLocked(Store& s, bool flush) {
     s.CloseDb();
     s.values.clear();
     s.changed.clear();
+    s.storedTextSize.clear();
     s.clearAll = false;
     s.flushWanted = false;
     s.open = false;
@@ -927,12 +1088,19 @@ bool Same(const PrefValue& a, const PrefValue& b) {
     return a == b;
 }
 
+// Before the first change of a key since the last Save: what the disk holds for it is the value in memory.
+void NoteStored(Store& s, const std::string& key, const PrefValue& stored) {
+    if (s.clearAll || s.changed.contains(key)) return;
+    if (const auto* text = std::get_if<std::string>(&stored)) s.storedTextSize.insert_or_assign(key, text->size());
+}
+
 void Set(const std::string& key, PrefValue value) {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
     Opened(s);
     auto it = s.values.find(key);
     if (it != s.values.end() && Same(it->second, value)) return;
+    if (it != s.values.end()) NoteStored(s, key, it->second);
     s.values.insert_or_assign(key, std::move(value));
     s.changed.insert(key);
 }
@@ -994,7 +1162,12 @@ std::optional<PrefValue> PlayerPrefs::GetRaw(const std::string& key) {
 void PlayerPrefs::DeleteKey(const std::string& key) {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
-    if (Opened(s).values.erase(key)) s.changed.insert(key);
+    auto& values = Opened(s).values;
+    auto it = values.find(key);
+    if (it == values.end()) return;
+    NoteStored(s, key, it->second);
+    values.erase(it);
+    s.changed.insert(key);
 }
 
 void PlayerPrefs::DeleteAll() {
@@ -1003,6 +1176,7 @@ void PlayerPrefs::DeleteAll() {
     Opened(s);
     s.values.clear();
     s.changed.clear();
+    s.storedTextSize.clear();
     s.clearAll = true;
 }
 
@@ -1069,8 +1243,18 @@ bool PlayerPrefs::savingFails() {
 void PlayerPrefs::SetPageLimitForTest(int pages) {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
-    pageLimitForTest = pages > 0 ? pages : 0;
+    pageLimitForTest.store(pages > 0 ? pages : 0);
     if (s.db) Query(s.db, Str("PRAGMA max_page_count = ", pages > 0 ? pages : kMaxPages).c_str());
+}
+
+void PlayerPrefs::SetJournalLimitsForTest(int foldAtFrames, int capFrames) {
+    checkpointFrames.store(foldAtFrames > 0 ? foldAtFrames : kCheckpointFrames);
+    walCapFrames.store(capFrames > 0 ? capFrames : kWalCapFrames);
+}
+
+void PlayerPrefs::SetCheckpointHookForTest(CheckpointHook hook, void* user) {
+    checkpointHookUser.store(user);
+    checkpointHook.store(hook);
 }
 
 std::vector<PrefEntry> PlayerPrefs::KeysForDump() {

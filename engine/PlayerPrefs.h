@@ -20,7 +20,8 @@ struct PrefEntry {
 
 // Small persistent key-value settings. Reads and writes are served from memory; only Save() and Close()
 // touch the disk, and a Save is one transaction, so a killed game keeps each key's old or new value.
-// Used from the main thread; a mutex covers the odd callback from elsewhere.
+// Used from the main thread; a mutex covers the odd callback from elsewhere. The journal is folded back into
+// the store by a thread of its own, so a Save never waits for that.
 class PlayerPrefs {
 public:
     // A key's type is whatever was written last; asking for another type returns `def`.
@@ -76,6 +77,13 @@ public:
 
     // Tests stand in for a full disk: the store may not grow past `pages` pages (0 lifts the limit).
     static void SetPageLimitForTest(int pages);
+    // Tests watch the WAL being folded into the store, which happens on a thread of its own: the hook runs there,
+    // with true as a pass starts and false as it ends. Null clears it.
+    using CheckpointHook = void (*)(bool running, void* user);
+    static void SetCheckpointHookForTest(CheckpointHook hook, void* user);
+    // Tests scale the journal down: folded once it holds `foldAtFrames` pages, a Save waits for it past
+    // `capFrames`. 0 restores the defaults.
+    static void SetJournalLimitsForTest(int foldAtFrames, int capFrames);
 
     // Every key in key order, for --dump-prefs and tools.
     static std::vector<PrefEntry> KeysForDump();

@@ -1,12 +1,13 @@
 #include "engine/Renderer.h"
 
 #include "engine/GameObject.h"
+#include "engine/RendererList.h"
 
 namespace engine {
 
 Bounds Renderer::bounds() const {
     Bounds local = localBounds();
-    Matrix4 m = transform()->localToWorldMatrix();
+    const Matrix4 m = transform()->localToWorldMatrix();
     Vector3 lo = local.min(), hi = local.max();
     Bounds out(Vector3(m * Vector4(lo, 1.0f)), Vector3(0.0f));
     for (int i = 1; i < 8; ++i) {
@@ -20,5 +21,9 @@ bool Renderer::isVisible() const {
     if (!isActiveAndEnabled()) return false;
     return drawnOnce_ ? visibleThisFrame_ : true;
 }
+
+void MeshRenderer::OnEnable() { RendererList::Add(this); }
+
+void MeshRenderer::OnDisable() { RendererList::Remove(this); }
 
 } // namespace engine

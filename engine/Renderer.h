@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 #include "engine/TriangleMesh.h"
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -54,6 +55,23 @@ class MeshRenderer : public Renderer {
     TriangleMeshPtr customMesh;
 
     Bounds localBounds() const override { return customMesh ? customMesh->bounds() : Bounds(center, size); }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class RendererList;
+    // Where it stands among the renderers: made earlier, drawn earlier where nothing else decides
+    // (a copy is a new renderer, made now); and whether the engine's RendererList holds it.
+    struct Slot {
+        static inline std::uint64_t made = 0;
+        std::uint64_t order = ++made;
+        bool listed = false;
+        Slot() = default;
+        Slot(const Slot&) {}
+        Slot& operator=(const Slot&) { return *this; }
+    };
+    Slot listSlot_;
 };
 
 } // namespace engine

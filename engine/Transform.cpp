@@ -9,16 +9,37 @@
 
 namespace engine {
 
-Matrix4 Transform::localToWorldMatrix() const {
-    Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                    glm::scale(Matrix4(1.0f), localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * local : local;
+void Transform::Invalidate() {
+    if (cache_.stale == WorldCache::kAll) return;
+    cache_.stale = WorldCache::kAll;
+    for (Transform* c : children_) c->Invalidate();
 }
 
-Matrix4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+const Matrix4& Transform::WorldMatrix() const {
+    if (cache_.stale & WorldCache::kMatrix) {
+        Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                        glm::scale(Matrix4(1.0f), localScale_);
+        cache_.matrix = parent_ ? parent_->WorldMatrix() * local : local;
+        cache_.stale &= std::uint8_t(~WorldCache::kMatrix);
+    }
+    return cache_.matrix;
+}
+
+Matrix4 Transform::worldToLocalMatrix() const {
+    if (cache_.stale & WorldCache::kInverse) {
+        cache_.inverse = glm::inverse(WorldMatrix());
+        cache_.stale &= std::uint8_t(~WorldCache::kInverse);
+    }
+    return cache_.inverse;
+}
 
 Vector3 Transform::position() const {
-    return parent_ ? Vector3(parent_->localToWorldMatrix() * Vector4(localPosition_, 1.0f)) : localPosition_;
+    if (!parent_) return localPosition_;
+    if (cache_.stale & WorldCache::kPosition) {
+        cache_.position = Vector3(parent_->WorldMatrix() * Vector4(localPosition_, 1.0f));
+        cache_.stale &= std::uint8_t(~WorldCache::kPosition);
+    }
+    return cache_.position;
 }
 
 void Transform::SetPosition(const Vector3& p) {
@@ -27,7 +48,12 @@ void Transform::SetPosition(const Vector3& p) {
 }
 
 Quaternion Transform::rotation() const {
-    return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    if (!parent_) return localRotation_;
+    if (cache_.stale & WorldCache::kRotation) {
+        cache_.rotation = glm::normalize(parent_->rotation() * localRotation_);
+        cache_.stale &= std::uint8_t(~WorldCache::kRotation);
+    }
+    return cache_.rotation;
 }
 
 void Transform::SetRotation(const Quaternion& q) {
@@ -35,7 +61,14 @@ void Transform::SetRotation(const Quaternion& q) {
     Touch();
 }
 
-Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
+Vector3 Transform::lossyScale() const {
+    if (!parent_) return localScale_;
+    if (cache_.stale & WorldCache::kScale) {
+        cache_.scale = parent_->lossyScale() * localScale_;
+        cache_.stale &= std::uint8_t(~WorldCache::kScale);
+    }
+    return cache_.scale;
+}
 
 Vector3 Transform::TransformPoint(const Vector3& p) const { return Vector3(localToWorldMatrix() * Vector4(p, 1.0f)); }
 
@@ -171,6 +204,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1.0f);
         localScale_ = Vector3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
                               ps.z != 0 ? ws.z / ps.z : ws.z);
+        Invalidate();
     }
     Engine::Current()->ParentChanged(go, wasActive);
 }

@@ -11,7 +11,8 @@ namespace engine {
 enum class Space { World, Self };
 
 // Every GameObject has exactly one, created with it. World values are derived from the
-// parent chain on demand, so they are never stale.
+// parent chain when first read and kept until this transform or an ancestor changes: a change
+// marks the transform and everything under it, so a read never sees a stale value.
 class Transform final : public Component {
     ENGINE_COMPONENT(Transform)
     bool ReceivesCallbacks() const override { return false; }
@@ -54,7 +55,7 @@ class Transform final : public Component {
     Vector3 up() const { return rotation() * Vec3::up; }
     void SetForward(const Vector3& f) { SetRotation(Quat::LookRotation(f)); }
 
-    Matrix4 localToWorldMatrix() const;
+    Matrix4 localToWorldMatrix() const { return WorldMatrix(); }
     Matrix4 worldToLocalMatrix() const;
     Vector3 TransformPoint(const Vector3& p) const;
     Vector3 InverseTransformPoint(const Vector3& p) const;
@@ -97,7 +98,14 @@ private:
     friend class GameObject;
     friend class Engine;
     Transform* ChildByName(std::string_view name) const;
-    void Touch() { changed_ = ++changeClock_; }
+    void Touch() {
+        changed_ = ++changeClock_;
+        Invalidate();
+    }
+    // Marks the cached world values of this transform and of everything under it. A transform
+    // whose values are all marked already has its whole subtree marked, which ends the walk.
+    void Invalidate();
+    const Matrix4& WorldMatrix() const;
 
     static inline std::uint64_t changeClock_ = 0;
     static inline std::uint64_t hierarchyClock_ = 0;
@@ -108,6 +116,26 @@ private:
     Transform* parent_ = nullptr;            // engine-maintained hierarchy; Instantiate rebuilds it
     std::vector<Transform*> children_;
     std::uint64_t changed_ = 0;
+
+    // World values as last derived; each is recomputed on its first read after a change. A copy
+    // (Instantiate) starts with nothing cached, as its parent is not the original's.
+    struct WorldCache {
+        enum : std::uint8_t { kMatrix = 1, kInverse = 2, kPosition = 4, kRotation = 8, kScale = 16, kAll = 31 };
+        Matrix4 matrix{1.0f};
+        Matrix4 inverse{1.0f};
+        Vector3 position{0.0f};
+        Quaternion rotation{1, 0, 0, 0};
+        Vector3 scale{1.0f};
+        std::uint8_t stale = kAll;
+
+        WorldCache() = default;
+        WorldCache(const WorldCache&) {}
+        WorldCache& operator=(const WorldCache&) {
+            stale = kAll;
+            return *this;
+        }
+    };
+    mutable WorldCache cache_;
 };
 
 } // namespace engine

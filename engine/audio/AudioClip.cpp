@@ -49,6 +49,10 @@ AudioClip::AudioClip(std::string name, int sampleRate, std::vector<float> sample
     : name_(std::move(name)), sampleRate_(sampleRate > 0 ? sampleRate : 44100), samples_(std::move(samples)),
       origin_(origin) {}
 
+AudioClip::AudioClip(std::string name, int sampleRate, Maker make, Origin origin)
+    : name_(std::move(name)), sampleRate_(sampleRate > 0 ? sampleRate : 44100), make_(std::move(make)),
+      origin_(origin) {}
+
 bool AudioClips::IsSafeName(std::string_view name) {
     return !name.empty() && name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
            name.find('\0') == std::string_view::npos && name.find("..") == std::string_view::npos;
@@ -71,7 +75,7 @@ AudioClipPtr AudioClips::Get(std::string_view name) {
             if (!clip) Log::Warning(Str("audio: clip '", key, "' is synthesized instead"));
         }
     }
-    if (!clip) clip = AudioSynth::Make(key);
+    if (!clip) clip = AudioSynth::MakeLazy(key);
     c.clips.emplace(std::move(key), clip);
     return clip;
 }

@@ -1,6 +1,9 @@
 #pragma once
+#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,20 +15,35 @@ namespace engine {
 class AudioClip {
 public:
     enum class Origin { Synthesized, File, Code };
+    using Maker = std::function<std::vector<float>()>;
 
     AudioClip(std::string name, int sampleRate, std::vector<float> samples, Origin origin = Origin::Code);
+    // Samples made on first use, on whichever thread asks first: a clip that is never played (every clip of a
+    // headless run) costs nothing to hold.
+    AudioClip(std::string name, int sampleRate, Maker make, Origin origin);
 
     const std::string& name() const { return name_; }
     int sampleRate() const { return sampleRate_; }
-    int sampleCount() const { return int(samples_.size()); }
-    const std::vector<float>& samples() const { return samples_; }
-    float length() const { return sampleRate_ > 0 ? float(double(samples_.size()) / sampleRate_) : 0.0f; }
+    int sampleCount() const { return int(samples().size()); }
+    const std::vector<float>& samples() const {
+        if (make_) std::call_once(made_, [this] {
+                samples_ = make_();
+                ready_.store(true);
+            });
+        return samples_;
+    }
+    float length() const { return sampleRate_ > 0 ? float(double(samples().size()) / sampleRate_) : 0.0f; }
     Origin origin() const { return origin_; }
+    // Whether the samples exist yet (tests and start-up figures).
+    bool isMade() const { return !make_ || ready_.load(); }
 
 private:
     std::string name_;
     int sampleRate_;
-    std::vector<float> samples_;
+    Maker make_;
+    mutable std::once_flag made_;
+    mutable std::vector<float> samples_;
+    mutable std::atomic<bool> ready_{false};
     Origin origin_;
 };
 

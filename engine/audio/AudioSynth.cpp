@@ -228,22 +228,39 @@ SynthRecipe AudioSynth::RecipeFor(std::string_view name) {
     return Hash(n) % 3 == 0 ? SynthRecipe::Chirp : SynthRecipe::Tone;
 }
 
+namespace {
+
+int RateOf(SynthRecipe recipe) { return recipe == SynthRecipe::Music ? AudioSynth::kMusicRate : AudioSynth::kEffectRate; }
+
+std::vector<float> Synthesize(const std::string& lowerName) {
+    Rng rng(AudioSynth::Hash(lowerName));
+    const SynthRecipe recipe = AudioSynth::RecipeFor(lowerName);
+    const int rate = RateOf(recipe);
+    switch (recipe) {
+    case SynthRecipe::Tap: return Tap(rng, rate);
+    case SynthRecipe::Music: return Music(rng, rate);
+    case SynthRecipe::Blip: return Blip(rng, rate);
+    case SynthRecipe::Tick: return Tick(rng, rate);
+    case SynthRecipe::Tone: return Tone(rng, rate);
+    case SynthRecipe::Chirp: return Chirp(rng, rate, HasAny(lowerName, {"whining", "disappointed", "failed"}));
+    case SynthRecipe::Noise: return Noise(rng, rate);
+    }
+    return {};
+}
+
+} // namespace
+
 AudioClipPtr AudioSynth::Make(std::string_view name) {
     const std::string n = Lower(name);
-    Rng rng(Hash(n));
-    const SynthRecipe recipe = RecipeFor(n);
-    int rate = recipe == SynthRecipe::Music ? kMusicRate : kEffectRate;
-    std::vector<float> s;
-    switch (recipe) {
-    case SynthRecipe::Tap: s = Tap(rng, rate); break;
-    case SynthRecipe::Music: s = Music(rng, rate); break;
-    case SynthRecipe::Blip: s = Blip(rng, rate); break;
-    case SynthRecipe::Tick: s = Tick(rng, rate); break;
-    case SynthRecipe::Tone: s = Tone(rng, rate); break;
-    case SynthRecipe::Chirp: s = Chirp(rng, rate, HasAny(n, {"whining", "disappointed", "failed"})); break;
-    case SynthRecipe::Noise: s = Noise(rng, rate); break;
-    }
-    return std::make_shared<AudioClip>(std::string(name), rate, std::move(s), AudioClip::Origin::Synthesized);
+    return std::make_shared<AudioClip>(std::string(name), RateOf(RecipeFor(n)), Synthesize(n),
+                                       AudioClip::Origin::Synthesized);
+}
+
+AudioClipPtr AudioSynth::MakeLazy(std::string_view name) {
+    std::string n = Lower(name);
+    const int rate = RateOf(RecipeFor(n));
+    return std::make_shared<AudioClip>(std::string(name), rate, [n = std::move(n)] { return Synthesize(n); },
+                                       AudioClip::Origin::Synthesized);
 }
 
 } // namespace engine

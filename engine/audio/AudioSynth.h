@@ -22,6 +22,8 @@ class AudioSynth {
 public:
     static SynthRecipe RecipeFor(std::string_view name);
     static AudioClipPtr Make(std::string_view name);
+    // The same clip, its samples made when first asked for.
+    static AudioClipPtr MakeLazy(std::string_view name);
     // The name's 64-bit FNV-1a hash (of the lower-cased name): the seed of every choice.
     static std::uint64_t Hash(std::string_view name);
 

@@ -5,6 +5,7 @@
 #include "engine/Math.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -87,6 +88,14 @@ public:
     bool isBaked() const;
     // Time the last successful bake took, for logs and benchmarks.
     double lastBakeMilliseconds() const { return lastBakeMs_; }
+    // Whether the last successful bake took its tiles from the cache file.
+    bool lastBakeFromCache() const { return lastBakeFromCache_; }
+
+    // Baked tiles are kept in this directory, one file per bake input, and a bake whose sources and
+    // settings match a file takes its tiles from there. Empty (the default) means the data directory
+    // this process holds (DataLock::AcquireForProcess), and no cache at all without one.
+    static void SetCacheDirectory(const std::filesystem::path& dir);
+    static std::filesystem::path cacheDirectory();
 
     bool CalculatePath(const Vector3& from, const Vector3& to, NavMeshPath& path);
     bool SamplePosition(const Vector3& point, float maxDistance, NavMeshHit& hit);
@@ -143,6 +152,7 @@ private:
     std::unordered_set<Scene*> bakedScenes_; // scenes whose geometry is in the mesh
     bool bakeAttempted_ = false;
     double lastBakeMs_ = 0.0;
+    bool lastBakeFromCache_ = false;
 };
 
 } // namespace engine

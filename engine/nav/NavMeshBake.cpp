@@ -92,7 +92,7 @@ struct TileScratch {
 
 // Voxelises one tile and hands its layers to the tile cache. False only on a hard failure.
 bool RasterizeTile(RecastLog& ctx, const rcConfig& base, const Geometry& g, int tx, int tz, dtTileCache* cache,
-                   std::string& error) {
+                   std::vector<TileLayer>* made, std::string& error) {
     rcConfig cfg = base;
     const float tileWorld = float(cfg.tileSize) * cfg.cs;
     cfg.bmin[0] = base.bmin[0] + float(tx) * tileWorld - float(cfg.borderSize) * cfg.cs;
@@ -181,10 +181,42 @@ bool RasterizeTile(RecastLog& ctx, const rcConfig& base, const Geometry& g, int 
             error = "could not store a tile layer";
             return false;
         }
+        if (made) made->push_back({std::vector<unsigned char>(data, data + size)});
         st = cache->addTile(data, size, DT_COMPRESSEDTILE_FREE_DATA, nullptr);
         if (dtStatusFailed(st)) {
             dtFree(data);
             error = "the tile cache is full";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Layers read back from a cache file: each must be a layer of this format for a tile of this mesh.
+bool AddCachedLayers(const std::vector<TileLayer>& layers, int tilesX, int tilesZ, dtTileCache* cache,
+                     std::string& error) {
+    for (const TileLayer& layer : layers) {
+        dtTileCacheLayerHeader header{};
+        if (layer.data.size() < sizeof header || layer.data.size() > std::size_t(1) << 24) {
+            error = "a cached layer has a bad size";
+            return false;
+        }
+        std::memcpy(&header, layer.data.data(), sizeof header);
+        if (header.magic != DT_TILECACHE_MAGIC || header.version != DT_TILECACHE_VERSION || header.tx < 0 ||
+            header.tx >= tilesX || header.ty < 0 || header.ty >= tilesZ || header.tlayer < 0 ||
+            header.tlayer >= kMaxLayersPerTile) {
+            error = "a cached layer does not belong to this mesh";
+            return false;
+        }
+        auto* data = static_cast<unsigned char*>(dtAlloc(int(layer.data.size()), DT_ALLOC_PERM));
+        if (!data) {
+            error = "out of memory";
+            return false;
+        }
+        std::memcpy(data, layer.data.data(), layer.data.size());
+        if (dtStatusFailed(cache->addTile(data, int(layer.data.size()), DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
+            dtFree(data);
+            error = "the tile cache refused a cached layer";
             return false;
         }
     }
@@ -288,7 +320,8 @@ Baked::~Baked() {
     dtFreeNavMesh(mesh);
 }
 
-std::unique_ptr<Baked> Build(const NavMeshSettings& s, const std::vector<SourceBox>& boxes, std::string& error) {
+std::unique_ptr<Baked> Build(const NavMeshSettings& s, const std::vector<SourceBox>& boxes, std::string& error,
+                             const std::vector<TileLayer>* cached, std::vector<TileLayer>* made) {
     Geometry g;
     float bmin[3] = {1e30f, 1e30f, 1e30f}, bmax[3] = {-1e30f, -1e30f, -1e30f};
     float topAll = -1e30f;
@@ -384,10 +417,14 @@ std::unique_ptr<Baked> Build(const NavMeshSettings& s, const std::vector<SourceB
         return nullptr;
     }
 
-    RecastLog ctx;
-    for (int tz = 0; tz < out->tilesZ; ++tz)
-        for (int tx = 0; tx < out->tilesX; ++tx)
-            if (!RasterizeTile(ctx, cfg, g, tx, tz, out->cache, error)) return nullptr;
+    if (cached) {
+        if (!AddCachedLayers(*cached, out->tilesX, out->tilesZ, out->cache, error)) return nullptr;
+    } else {
+        RecastLog ctx;
+        for (int tz = 0; tz < out->tilesZ; ++tz)
+            for (int tx = 0; tx < out->tilesX; ++tx)
+                if (!RasterizeTile(ctx, cfg, g, tx, tz, out->cache, made, error)) return nullptr;
+    }
     for (int tz = 0; tz < out->tilesZ; ++tz)
         for (int tx = 0; tx < out->tilesX; ++tx)
             if (dtStatusFailed(out->cache->buildNavMeshTilesAt(tx, tz, out->mesh))) {

@@ -75,9 +75,16 @@ struct Baked {
     ~Baked();
 };
 
+// One tile layer as the tile cache stores it (header and plain layer data).
+struct TileLayer {
+    std::vector<unsigned char> data;
+};
+
 // Builds mesh, tile cache, query and crowd from the boxes. Null (with `error` set) on failure.
-std::unique_ptr<Baked> Build(const NavMeshSettings& settings, const std::vector<SourceBox>& boxes,
-                             std::string& error);
+// With `cached`, the tile layers come from there instead of being voxelised from the boxes; `made`,
+// when given, receives every layer the bake voxelised.
+std::unique_ptr<Baked> Build(const NavMeshSettings& settings, const std::vector<SourceBox>& boxes, std::string& error,
+                             const std::vector<TileLayer>* cached = nullptr, std::vector<TileLayer>* made = nullptr);
 
 inline const float* F(const Vector3& v) { return &v.x; }
 inline Vector3 V(const float* p) { return Vector3(p[0], p[1], p[2]); }

@@ -1,7 +1,9 @@
+#include "engine/DataLock.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshCache.h"
 #include "engine/nav/NavMeshDetour.h"
 #include "engine/nav/NavMeshObstacle.h"
 #include "engine/nav/NavMeshSource.h"
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 
 namespace engine {
 namespace {
@@ -78,6 +81,27 @@ NavMeshWorld::~NavMeshWorld() {
 }
 
 NavMeshWorld& NavMeshWorld::Get() { return Engine::Current()->GetOrCreateSystem<NavMeshWorld>(); }
+
+namespace {
+std::mutex cacheDirMutex;
+std::filesystem::path& CacheDirOverride() {
+    static std::filesystem::path dir;
+    return dir;
+}
+} // namespace
+
+void NavMeshWorld::SetCacheDirectory(const std::filesystem::path& dir) {
+    std::lock_guard lock(cacheDirMutex);
+    CacheDirOverride() = dir;
+}
+
+std::filesystem::path NavMeshWorld::cacheDirectory() {
+    {
+        std::lock_guard lock(cacheDirMutex);
+        if (!CacheDirOverride().empty()) return CacheDirOverride();
+    }
+    return DataLock::processDirectory();
+}
 
 void NavMeshWorld::SetSettings(const NavMeshSettings& in) {
     NavMeshSettings s = in;
@@ -165,7 +189,24 @@ bool NavMeshWorld::Bake() {
     });
 
     std::string error;
-    std::unique_ptr<nav::Baked> baked = nav::Build(settings_, boxes, error);
+    std::unique_ptr<nav::Baked> baked;
+    const std::filesystem::path dir = cacheDirectory();
+    const std::string key = dir.empty() ? std::string() : nav::BakeKey(settings_, boxes);
+    const std::filesystem::path file = dir.empty() ? std::filesystem::path() : nav::CacheFile(dir, key);
+    bool fromCache = false;
+    if (!dir.empty())
+        if (auto layers = nav::ReadCache(file, key)) {
+            baked = nav::Build(settings_, boxes, error, &*layers);
+            if (baked)
+                fromCache = true;
+            else
+                Log::Warning(Str("navigation cache '", file.string(), "' cannot be used (", error, "); baking again"));
+        }
+    if (!baked) {
+        std::vector<nav::TileLayer> made;
+        baked = nav::Build(settings_, boxes, error, nullptr, dir.empty() ? nullptr : &made);
+        if (baked && !dir.empty()) nav::WriteCache(file, key, made);
+    }
     if (!baked) {
         Log::Warning(Str("navigation bake failed (", error, ", ", boxes.size(), " sources)",
                          dt_->b ? "; the previous mesh stays" : "; there is no navigation mesh"));
@@ -179,8 +220,10 @@ bool NavMeshWorld::Bake() {
     FlushCarving();
     for (auto* a : agents_) Attach(a);
     lastBakeMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    Log::Info(Str("navigation mesh baked: ", boxes.size(), " sources, ", tileCount(), " tiles, ", obstacles_.size(),
-                  " obstacles, ", attachedAgentCount(), " agents, ", lastBakeMs_, " ms"));
+    lastBakeFromCache_ = fromCache;
+    Log::Info(Str("navigation mesh ", fromCache ? "loaded from its cache: " : "baked: ", boxes.size(), " sources, ",
+                  tileCount(), " tiles, ", obstacles_.size(), " obstacles, ", attachedAgentCount(), " agents, ",
+                  lastBakeMs_, " ms"));
     return true;
 }
 

@@ -29,17 +29,35 @@ class CharacterController final : public Collider {
     Vector3 velocity() const { return velocity_; }
 
     float radius() const { return radius_; }
-    void SetRadius(float r) { radius_ = r; }
+    void SetRadius(float r) {
+        radius_ = r;
+        ++detail::physicsSettingsClock;
+    }
     float height() const { return height_; }
-    void SetHeight(float h) { height_ = h; }
+    void SetHeight(float h) {
+        height_ = h;
+        ++detail::physicsSettingsClock;
+    }
     Vector3 center() const { return center_; }
-    void SetCenter(const Vector3& c) { center_ = c; }
+    void SetCenter(const Vector3& c) {
+        center_ = c;
+        ++detail::physicsSettingsClock;
+    }
     float stepOffset() const { return stepOffset_; }
-    void SetStepOffset(float s) { stepOffset_ = s; }
+    void SetStepOffset(float s) {
+        stepOffset_ = s;
+        ++detail::physicsSettingsClock;
+    }
     float slopeLimit() const { return slopeLimit_; } // degrees
-    void SetSlopeLimit(float degrees) { slopeLimit_ = degrees; }
+    void SetSlopeLimit(float degrees) {
+        slopeLimit_ = degrees;
+        ++detail::physicsSettingsClock;
+    }
     float skinWidth() const { return skinWidth_; }
-    void SetSkinWidth(float s) { skinWidth_ = s; }
+    void SetSkinWidth(float s) {
+        skinWidth_ = s;
+        ++detail::physicsSettingsClock;
+    }
 
     // A controller is always solid.
     void SetIsTrigger(bool value) override;

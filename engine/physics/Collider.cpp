@@ -62,6 +62,7 @@ void CapsuleCollider::SetDirection(int axis) {
         return;
     }
     direction_ = axis;
+    ++detail::physicsSettingsClock;
 }
 
 detail::ShapeDesc CapsuleCollider::shapeDesc() const {

@@ -3,6 +3,8 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 
+#include <cstdint>
+
 namespace engine {
 
 class PhysicsWorld;
@@ -21,6 +23,10 @@ struct PhysicsSlot {
     PhysicsSlot(const PhysicsSlot&) {}
     PhysicsSlot& operator=(const PhysicsSlot&) { return *this; }
 };
+
+// Bumped by every setter of a collider, controller or body property: while it, the transforms and
+// the set of components stay as they were, the physics world has nothing to bring up to date.
+inline std::uint64_t physicsSettingsClock = 1;
 
 enum class ShapeType { Box, Sphere, Capsule };
 
@@ -47,7 +53,10 @@ public:
 
     bool isTrigger() const { return isTrigger_; }
     // Switchable at run time; a trigger reports overlaps instead of blocking.
-    virtual void SetIsTrigger(bool value) { isTrigger_ = value; }
+    virtual void SetIsTrigger(bool value) {
+        isTrigger_ = value;
+        ++detail::physicsSettingsClock;
+    }
     // The body this collider moves with, null when static or not in the world.
     Rigidbody* attachedRigidbody() const;
     // World-space box around the shape; an empty box at the position while not in the world.
@@ -71,9 +80,15 @@ private:
 class BoxCollider final : public Collider {
     ENGINE_COMPONENT(BoxCollider)
     Vector3 center() const { return center_; }
-    void SetCenter(const Vector3& c) { center_ = c; }
+    void SetCenter(const Vector3& c) {
+        center_ = c;
+        ++detail::physicsSettingsClock;
+    }
     Vector3 size() const { return size_; }
-    void SetSize(const Vector3& s) { size_ = s; }
+    void SetSize(const Vector3& s) {
+        size_ = s;
+        ++detail::physicsSettingsClock;
+    }
     detail::ShapeDesc shapeDesc() const override;
 
 private:
@@ -84,9 +99,15 @@ private:
 class SphereCollider final : public Collider {
     ENGINE_COMPONENT(SphereCollider)
     Vector3 center() const { return center_; }
-    void SetCenter(const Vector3& c) { center_ = c; }
+    void SetCenter(const Vector3& c) {
+        center_ = c;
+        ++detail::physicsSettingsClock;
+    }
     float radius() const { return radius_; }
-    void SetRadius(float r) { radius_ = r; }
+    void SetRadius(float r) {
+        radius_ = r;
+        ++detail::physicsSettingsClock;
+    }
     detail::ShapeDesc shapeDesc() const override;
 
 private:
@@ -97,12 +118,21 @@ private:
 class CapsuleCollider final : public Collider {
     ENGINE_COMPONENT(CapsuleCollider)
     Vector3 center() const { return center_; }
-    void SetCenter(const Vector3& c) { center_ = c; }
+    void SetCenter(const Vector3& c) {
+        center_ = c;
+        ++detail::physicsSettingsClock;
+    }
     float radius() const { return radius_; }
-    void SetRadius(float r) { radius_ = r; }
+    void SetRadius(float r) {
+        radius_ = r;
+        ++detail::physicsSettingsClock;
+    }
     // End to end, caps included; never less than the diameter in effect.
     float height() const { return height_; }
-    void SetHeight(float h) { height_ = h; }
+    void SetHeight(float h) {
+        height_ = h;
+        ++detail::physicsSettingsClock;
+    }
     // 0 = X, 1 = Y, 2 = Z in the object's local frame.
     int direction() const { return direction_; }
     void SetDirection(int axis);

@@ -78,6 +78,12 @@ struct ColliderState {
     std::uint64_t ownerBodies = 0;
     std::uint64_t ownerHierarchy = 0;
     bool ownerKnown = false;
+    // Trigger tests: when its shape, pose, trigger flag or body last changed (PhysicsImpl::changes_).
+    std::uint64_t changedAt = 0;
+    // Whether a stay reaches anyone (HearsStay), valid while the versions it was found under hold.
+    bool hearsStay = false;
+    std::uint64_t hearsComponents = 0, hearsBodies = 0, hearsHierarchy = 0;
+    bool hearsKnown = false;
 };
 
 struct BodyState {
@@ -190,10 +196,16 @@ private:
     // Exact: overlapping or within `tolerance`. `aObject` carries `a` for the general solver.
     bool Touch(const WorldShape& a, btCollisionObject* aObject, ColliderState& b, float tolerance);
     void UpdateTriggers();
+    // Every pair that touches now, into touching_: all of them tested, or only those with a collider
+    // changed since the last pass (the others touch as they did).
+    void FindAllTouching();
+    void FindChangedTouching();
+    void AddIfTouching(ColliderState& a, ColliderState& b);
     void DropPairsOf(const ColliderState& s, bool report);
     void Deliver();
     void Send(const Ref<Collider>& self, const Ref<Collider>& other, TriggerEvent type);
     bool HearsStay(const Collider* me) const;
+    bool FindsStayListener(const Collider* me) const;
     void DeliverFront();
     Vector3 BodyPosition(const BodyState& b) const;
     Quaternion BodyRotation(const BodyState& b) const;
@@ -221,6 +233,21 @@ private:
     std::uint64_t bodiesVersion_ = 1; // bumped whenever a body joins or leaves
     std::uint64_t posesPushed_ = 0;
     std::uint64_t posesPushedLastStep_ = 0;
+    // Trigger passes: a clock of collider changes, and what the last pass saw.
+    std::uint64_t changes_ = 1;
+    std::uint64_t triggersSeen_ = 0;
+    std::uint64_t triggersBodies_ = 0, triggersHierarchy_ = 0;
+    bool triggersValid_ = false;
+    std::vector<ColliderState*> changed_;
+    // What the last Sync was made against: while all of it holds, there is nothing to sync.
+    struct SyncStamp {
+        std::uint64_t transforms = 0, settings = 0, components = 0, bodies = 0, colliders = 0;
+        bool operator==(const SyncStamp&) const = default;
+    };
+    SyncStamp CurrentStamp() const;
+    SyncStamp synced_;
+    bool everSynced_ = false;
+    std::uint64_t collidersVersion_ = 1; // bumped whenever a collider joins or leaves
 
     std::map<PairKey, Pair> pairs_;
     std::deque<Event> events_;

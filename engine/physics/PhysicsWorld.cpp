@@ -155,6 +155,7 @@ void PhysicsImpl::Register(Collider* c) {
     PlaceObjects(s, false);
     c->slot_.state = &s;
     colliders_.push_back(std::move(owned));
+    ++collidersVersion_;
     Refresh(s, true);
 }
 
@@ -169,6 +170,7 @@ void PhysicsImpl::Unregister(Collider* c, bool deliver) {
     DropPairsOf(*s, deliver);
     c->slot_.state = nullptr;
     std::erase_if(colliders_, [s](const auto& p) { return p.get() == s; });
+    ++collidersVersion_;
     if (deliver) Deliver();
 }
 
@@ -252,11 +254,13 @@ bool PhysicsImpl::Refresh(ColliderState& s, bool wakeNeighbours) {
     BodyState* owner = s.isController ? nullptr : OwnerOf(s);
     bool trigger = !s.isController && c->isTrigger_;
     if (s.posed && SameDesc(desc, s.desc) && !c->transform()->ChangedSince(s.poseStamp)) {
+        if (s.body != owner || s.trigger != trigger) s.changedAt = ++changes_;
         s.body = owner;
         s.trigger = trigger;
         SetStaticPresence(s, !owner && !trigger);
         return false;
     }
+    s.changedAt = ++changes_;
     WorldShape ws = ComputeWorldShape(*c, desc);
     s.desc = desc;
     s.poseStamp = Transform::changeClock();
@@ -568,7 +572,18 @@ bool PhysicsImpl::IsSleeping(const Rigidbody* rb) const {
 // ---------------------------------------------------------------------------------------------
 // The step
 
+PhysicsImpl::SyncStamp PhysicsImpl::CurrentStamp() const {
+    return {Transform::changeClock(), physicsSettingsClock, Engine::Current()->componentsVersion(), bodiesVersion_,
+            collidersVersion_};
+}
+
 void PhysicsImpl::Sync() {
+    // A step syncs twice and every query once more: most of those find nothing changed anywhere.
+    // The stamp is taken first, so that whatever the sync itself moves is seen by the next one.
+    const SyncStamp now = CurrentStamp();
+    if (everSynced_ && now == synced_) return;
+    synced_ = now;
+    everSynced_ = true;
     for (auto& b : bodies_) b->candidates.clear();
     for (auto& s : colliders_) {
         Refresh(*s, true);
@@ -648,8 +663,19 @@ void PhysicsImpl::Candidates(const btVector3& lo, const btVector3& hi, std::vect
     queryBroadphase_->aabbTest(lo, hi, gather);
 }
 
-void PhysicsImpl::UpdateTriggers() {
-    touching_.clear();
+// A pair counts when one side is a trigger; it is tested from the trigger's side, and two triggers
+// from the older one's.
+void PhysicsImpl::AddIfTouching(ColliderState& a, ColliderState& b) {
+    if (!a.trigger && !b.trigger) return;
+    ColliderState* lo = a.id < b.id ? &a : &b;
+    ColliderState* hi = lo == &a ? &b : &a;
+    ColliderState* tester = lo->trigger ? lo : hi;
+    ColliderState* other = tester == lo ? hi : lo;
+    if (Excluded(*tester, *other) || !Touch(tester->world, &tester->queryObject, *other, kTouchDistance)) return;
+    touching_.push_back({PairKey(lo->id, hi->id), lo, hi});
+}
+
+void PhysicsImpl::FindAllTouching() {
     for (auto& owned : colliders_) {
         ColliderState* s = owned.get();
         if (!s->trigger) continue;
@@ -664,6 +690,49 @@ void PhysicsImpl::UpdateTriggers() {
             touching_.push_back({PairKey(lo->id, hi->id), lo, hi});
         }
     }
+}
+
+// Most colliders stand still between two steps (fixtures, goods on racks, the floor trigger under
+// them): a pair of two unchanged colliders touches exactly as it did, so only pairs with a changed
+// collider are tested again.
+void PhysicsImpl::FindChangedTouching() {
+    auto changed = [this](const ColliderState& s) { return s.changedAt > triggersSeen_; };
+    for (const auto& [key, pair] : pairs_) {
+        Collider* a = pair.a.Get();
+        Collider* b = pair.b.Get();
+        ColliderState* sa = a ? a->slot_.state : nullptr;
+        ColliderState* sb = b ? b->slot_.state : nullptr;
+        if (!sa || !sb || changed(*sa) || changed(*sb)) continue;
+        touching_.push_back({key, sa, sb});
+    }
+    changed_.clear();
+    for (auto& owned : colliders_)
+        if (changed(*owned)) changed_.push_back(owned.get());
+    for (ColliderState* d : changed_) {
+        btBroadphaseProxy* h = d->queryObject.getBroadphaseHandle();
+        if (!h) continue;
+        Candidates(h->m_aabbMin, h->m_aabbMax, candidates_);
+        for (ColliderState* o : candidates_) {
+            // A pair of two changed ones is tested from the older one only.
+            if (o == d || (changed(*o) && o->id < d->id)) continue;
+            AddIfTouching(*d, *o);
+        }
+    }
+}
+
+void PhysicsImpl::UpdateTriggers() {
+    touching_.clear();
+    // Bodies joining or leaving, or any change of parents, can change which pairs count at all.
+    const bool full = !triggersValid_ || triggersBodies_ != bodiesVersion_ ||
+                      triggersHierarchy_ != Transform::hierarchyClock();
+    if (full)
+        FindAllTouching();
+    else
+        FindChangedTouching();
+    triggersSeen_ = changes_;
+    triggersBodies_ = bodiesVersion_;
+    triggersHierarchy_ = Transform::hierarchyClock();
+    triggersValid_ = true;
     std::sort(touching_.begin(), touching_.end(), [](const Touching& a, const Touching& b) { return a.key < b.key; });
     touching_.erase(std::unique(touching_.begin(), touching_.end(),
                                 [](const Touching& a, const Touching& b) { return a.key == b.key; }),
@@ -758,6 +827,25 @@ bool ListensForStay(const Component& c) { return (c.CallbackMask() & engine::det
 // Whether a stay for this collider reaches any component: on its object, or on the body's
 // object for a child collider.
 bool PhysicsImpl::HearsStay(const Collider* me) const {
+    // Asked for every touching pair on every step: remembered while no component, body or parent
+    // anywhere changed.
+    ColliderState* s = me->slot_.state;
+    const std::uint64_t components = Engine::Current()->componentsVersion();
+    if (s && s->hearsKnown && s->hearsComponents == components && s->hearsBodies == bodiesVersion_ &&
+        s->hearsHierarchy == Transform::hierarchyClock())
+        return s->hearsStay;
+    const bool hears = FindsStayListener(me);
+    if (s) {
+        s->hearsStay = hears;
+        s->hearsComponents = components;
+        s->hearsBodies = bodiesVersion_;
+        s->hearsHierarchy = Transform::hierarchyClock();
+        s->hearsKnown = true;
+    }
+    return hears;
+}
+
+bool PhysicsImpl::FindsStayListener(const Collider* me) const {
     for (auto& c : me->gameObject()->components())
         if (ListensForStay(*c)) return true;
     ColliderState* s = me->slot_.state;

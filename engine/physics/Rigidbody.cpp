@@ -37,6 +37,7 @@ void Rigidbody::SetMass(float m) {
         return;
     }
     mass_ = m;
+    ++detail::physicsSettingsClock;
 }
 
 void Rigidbody::SetIsKinematic(bool value) {
@@ -47,9 +48,13 @@ void Rigidbody::SetIsKinematic(bool value) {
         angularVelocity_ = Vector3(0.0f);
     }
     isKinematic_ = value;
+    ++detail::physicsSettingsClock;
 }
 
-void Rigidbody::SetUseGravity(bool value) { useGravity_ = value; }
+void Rigidbody::SetUseGravity(bool value) {
+    useGravity_ = value;
+    ++detail::physicsSettingsClock;
+}
 
 void Rigidbody::SetDrag(float d) {
     if (!std::isfinite(d) || d < 0.0f) {
@@ -57,6 +62,7 @@ void Rigidbody::SetDrag(float d) {
         return;
     }
     drag_ = d;
+    ++detail::physicsSettingsClock;
 }
 
 void Rigidbody::SetAngularDrag(float d) {
@@ -65,9 +71,13 @@ void Rigidbody::SetAngularDrag(float d) {
         return;
     }
     angularDrag_ = d;
+    ++detail::physicsSettingsClock;
 }
 
-void Rigidbody::SetConstraints(RigidbodyConstraints c) { constraints_ = c; }
+void Rigidbody::SetConstraints(RigidbodyConstraints c) {
+    constraints_ = c;
+    ++detail::physicsSettingsClock;
+}
 
 Vector3 Rigidbody::velocity() const {
     auto* w = slot_.state ? ExistingWorld() : nullptr;

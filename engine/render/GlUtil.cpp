@@ -2,6 +2,9 @@
 
 #include "engine/Log.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace engine {
@@ -91,6 +94,37 @@ bool CheckGl(const char* where) {
     return clean;
 }
 
+namespace {
+
+// The smaller levels of the bound texture, each pixel the mean of the 2 x 2 it covers in the
+// level above (an odd last row or column is counted twice), as glGenerateMipmap makes them. Made
+// here: a software driver builds them with a blit shader it first has to compile, which costs
+// the first frame more than the averaging does.
+void UploadMipmaps(int width, int height, const std::vector<std::uint8_t>& pixels) {
+    std::vector<std::uint8_t> above(pixels.begin(), pixels.begin() + std::ptrdiff_t(width) * height * 4), below;
+    int w = width, h = height;
+    for (GLint level = 1; w > 1 || h > 1; ++level) {
+        const int nw = std::max(1, w / 2), nh = std::max(1, h / 2);
+        below.resize(std::size_t(nw) * std::size_t(nh) * 4u);
+        for (int y = 0; y < nh; ++y) {
+            const std::uint8_t* r0 = &above[std::size_t(std::min(2 * y, h - 1)) * std::size_t(w) * 4u];
+            const std::uint8_t* r1 = &above[std::size_t(std::min(2 * y + 1, h - 1)) * std::size_t(w) * 4u];
+            std::uint8_t* out = &below[std::size_t(y) * std::size_t(nw) * 4u];
+            for (int x = 0; x < nw; ++x) {
+                const std::size_t a = std::size_t(std::min(2 * x, w - 1)) * 4u, b = std::size_t(std::min(2 * x + 1, w - 1)) * 4u;
+                for (std::size_t c = 0; c < 4; ++c)
+                    out[std::size_t(x) * 4u + c] = std::uint8_t((r0[a + c] + r0[b + c] + r1[a + c] + r1[b + c] + 2) / 4);
+            }
+        }
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
+        above.swap(below);
+        w = nw;
+        h = nh;
+    }
+}
+
+} // namespace
+
 TextureCache::~TextureCache() { Clear(); }
 
 GLuint TextureCache::Get(const SpritePtr& sprite, Kind kind) {
@@ -112,7 +146,7 @@ GLuint TextureCache::Get(const SpritePtr& sprite, Kind kind) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite->width, sprite->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  sprite->pixels.data());
     if (kind == Kind::World) {
-        glGenerateMipmap(GL_TEXTURE_2D);
+        UploadMipmaps(sprite->width, sprite->height, sprite->pixels);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

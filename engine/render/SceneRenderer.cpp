@@ -5,8 +5,11 @@
 #include "engine/GameObject.h"
 #include "engine/GeometryUtility.h"
 #include "engine/Light.h"
+#include "engine/RendererList.h"
 #include "engine/Log.h"
 #include "engine/render/BlobShadows.h"
+#include "engine/render/TransparentRuns.h"
+#include "engine/render/WorldUiMerge.h"
 #include "engine/ui/Sprite.h"
 
 #include <imgui.h>
@@ -70,7 +73,8 @@ void main() {
     vColor = vec4(ToLinear(iColor.rgb), iColor.a) * aColor;
     vEmission = ToLinear(iEmission.rgb);
     vec4 clip = uViewProj * world;
-    if (uOutlinePixels > 0.0) {
+#ifdef SHELL
+    {
         // Push the shell out on screen along the smoothed normal, a fixed number of pixels.
         vec3 n = normalize(normalMatrix * aSmoothNormal);
         vec4 ahead = uViewProj * vec4(world.xyz + n * 0.01, 1.0);
@@ -80,6 +84,7 @@ void main() {
             if (len > 1e-6) clip.xy += d / len * (2.0 * uOutlinePixels) / uViewport * clip.w;
         }
     }
+#endif
     gl_Position = clip;
 }
 )";
@@ -91,7 +96,6 @@ in vec2 vUv;
 in vec4 vColor;
 in vec3 vEmission;
 uniform vec4 uSolidColor;
-uniform float uUseTexture;
 uniform sampler2D uTexture;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -100,8 +104,6 @@ uniform vec3 uAmbientGround;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
-uniform float uFogOn;
-uniform float uSolid;
 uniform float uExposure;
 out vec4 fragColor;
 vec3 ToLinear(vec3 c) { return c * (c * (c * 0.305306011 + 0.682171111) + 0.012522878); }
@@ -120,33 +122,35 @@ vec3 ToneMap(vec3 c) {
     return mix(c * (t / m), vec3(t), smoothstep(1.5, 6.0, m) * 0.5);
 }
 void main() {
-    if (uSolid > 0.5) {
-        fragColor = uSolidColor;
-        return;
-    }
+#ifdef SHELL
+    fragColor = uSolidColor;
+#else
     vec4 base = vColor;
     // A texture's alpha also masks the glow: lit windows in a dark facade.
     float glow = 1.0;
-    if (uUseTexture > 0.5) {
-        vec4 t = texture(uTexture, vUv);
-        base *= vec4(ToLinear(t.rgb), t.a);
-        glow = t.a;
-    }
+#ifdef TEXTURED
+    vec4 t = texture(uTexture, vUv);
+    base *= vec4(ToLinear(t.rgb), t.a);
+    glow = t.a;
+#endif
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float ndl = max(dot(n, uLightDir), 0.0);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vec3 toEye = normalize(uCameraPos - vWorld);
     vec3 h = normalize(uLightDir + toEye);
-    float spec = ndl > 0.0 ? pow(max(dot(n, h), 0.0), 40.0) * 0.12 : 0.0;
+    // The 40th power by squaring: pow costs a software rasteriser a logarithm and an exponential.
+    float s1 = max(dot(n, h), 0.0), s2 = s1 * s1, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+    float spec = ndl > 0.0 ? s16 * s16 * s8 * 0.12 : 0.0;
     vec3 c = (base.rgb * (ambient + uLightColor * ndl) + uLightColor * spec) * uExposure + vEmission * glow;
     c = ToDisplay(ToneMap(c));
-    if (uFogOn > 0.5) {
-        // The fog is the sky's colour as shown, so it is mixed in after the tone map.
-        float f = clamp((length(uCameraPos - vWorld) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-        c = mix(c, uFogColor, f);
-    }
+#ifdef FOG
+    // The fog is the sky's colour as shown, so it is mixed in after the tone map.
+    float f = clamp((length(uCameraPos - vWorld) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+    c = mix(c, uFogColor, f);
+#endif
     fragColor = vec4(c, base.a);
+#endif
 }
 )";
 
@@ -189,7 +193,7 @@ void main() {
 )";
 
 const char* kUiVertex = R"(
-layout(location = 0) in vec2 aPosition;
+layout(location = 0) in vec3 aPosition; // in the world already
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uMvp;
@@ -198,7 +202,7 @@ out vec4 vColor;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    gl_Position = uMvp * vec4(aPosition, 0.0, 1.0);
+    gl_Position = uMvp * vec4(aPosition, 1.0);
 }
 )";
 
@@ -260,7 +264,8 @@ SceneRenderer::~SceneRenderer() {
         glDeleteBuffers(1, &m.ibo);
     }
     for (auto& [key, m] : customMeshes_) ReleaseCustomMesh(m);
-    GLuint programs[] = {litProgram_, skyProgram_, uiProgram_, blobProgram_};
+    GLuint programs[] = {lit_[0][0].program, lit_[0][1].program, lit_[1][0].program, lit_[1][1].program,
+                         shell_.program,     skyProgram_,        uiProgram_,         blobProgram_};
     for (GLuint p : programs)
         if (p) glDeleteProgram(p);
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
@@ -276,19 +281,30 @@ SceneRenderer::~SceneRenderer() {
 bool SceneRenderer::Init(const GlInfo& gl, TextureCache* textures) {
     gl_ = gl;
     textures_ = textures;
-    litProgram_ = BuildProgram(gl, "lit", kLitVertex, kLitFragment);
     skyProgram_ = BuildProgram(gl, "sky", kSkyVertex, kSkyFragment);
     uiProgram_ = BuildProgram(gl, "world ui", kUiVertex, kUiFragment);
     blobProgram_ = BuildProgram(gl, "blob shadow", kBlobVertex, kBlobFragment);
-    if (!litProgram_ || !skyProgram_ || !uiProgram_ || !blobProgram_) return false;
-
     auto u = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-    lit_ = {u(litProgram_, "uViewProj"),      u(litProgram_, "uOutlinePixels"), u(litProgram_, "uViewport"),
-            u(litProgram_, "uSolidColor"),    u(litProgram_, "uUseTexture"),    u(litProgram_, "uTexture"),
-            u(litProgram_, "uLightDir"),      u(litProgram_, "uLightColor"),   u(litProgram_, "uAmbientSky"),
-            u(litProgram_, "uAmbientGround"), u(litProgram_, "uCameraPos"),    u(litProgram_, "uFogColor"),
-            u(litProgram_, "uFogRange"),      u(litProgram_, "uFogOn"),        u(litProgram_, "uSolid"),
-            u(litProgram_, "uExposure")};
+    auto lit = [&](const char* name, const std::string& defines) {
+        LitProgram out;
+        const std::string vertex = defines + kLitVertex, fragment = defines + kLitFragment;
+        out.program = BuildProgram(gl, name, vertex.c_str(), fragment.c_str());
+        const GLuint p = out.program;
+        out.u = {u(p, "uViewProj"),     u(p, "uOutlinePixels"), u(p, "uViewport"),  u(p, "uSolidColor"),
+                 u(p, "uTexture"),      u(p, "uLightDir"),      u(p, "uLightColor"), u(p, "uAmbientSky"),
+                 u(p, "uAmbientGround"), u(p, "uCameraPos"),    u(p, "uFogColor"),   u(p, "uFogRange"),
+                 u(p, "uExposure")};
+        return out;
+    };
+    lit_[0][0] = lit("lit", "");
+    lit_[0][1] = lit("lit, textured", "#define TEXTURED\n");
+    lit_[1][0] = lit("lit, fog", "#define FOG\n");
+    lit_[1][1] = lit("lit, textured, fog", "#define FOG\n#define TEXTURED\n");
+    shell_ = lit("outline shell", "#define SHELL\n");
+    for (const LitProgram* p : {&lit_[0][0], &lit_[0][1], &lit_[1][0], &lit_[1][1], &shell_})
+        if (!p->program) return false;
+    if (!skyProgram_ || !uiProgram_ || !blobProgram_) return false;
+
     blob_ = {u(blobProgram_, "uViewProj")};
     sky_ = {u(skyProgram_, "uInvViewProj"), u(skyProgram_, "uCameraPos"), u(skyProgram_, "uZenith"),
             u(skyProgram_, "uHorizon"),     u(skyProgram_, "uGround"),    u(skyProgram_, "uSunDir"),
@@ -326,9 +342,9 @@ bool SceneRenderer::Init(const GlInfo& gl, TextureCache* textures) {
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), (void*)offsetof(ImDrawVert, pos));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), (void*)offsetof(ImDrawVert, uv));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), (void*)offsetof(ImDrawVert, col));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldUiVertex), (void*)offsetof(WorldUiVertex, position));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(WorldUiVertex), (void*)offsetof(WorldUiVertex, uv));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(WorldUiVertex), (void*)offsetof(WorldUiVertex, color));
     glBindVertexArray(0);
 
     // Meshes without colours leave the attribute off and read this value.
@@ -338,6 +354,16 @@ bool SceneRenderer::Init(const GlInfo& gl, TextureCache* textures) {
                             PrimitiveMesh::Sphere, PrimitiveMesh::Capsule, PrimitiveMesh::Cone})
         for (int d = 0; d < MeshBuilder::kDetailLevels; ++d) MeshFor(m, 2.0f, d);
     return CheckGl("scene renderer set-up");
+}
+
+void SceneRenderer::Stream(GLenum target, std::size_t& capacity, const void* data, std::size_t bytes) {
+    // Each frame's data goes into the storage the last one used; only more than fits gets new
+    // storage. New storage every frame costs a software driver an allocation and its page faults.
+    if (bytes > capacity || capacity == 0) {
+        capacity = std::max<std::size_t>(bytes + bytes / 2, 4096);
+        glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes > 0) glBufferSubData(target, 0, GLsizeiptr(bytes), data);
 }
 
 SceneRenderer::GpuMesh SceneRenderer::Upload(const MeshData& data) {
@@ -378,8 +404,9 @@ const SceneRenderer::GpuMesh& SceneRenderer::MeshFor(PrimitiveMesh mesh, float c
     return meshes_[key] = Upload(MeshBuilder::Build(mesh, capsuleAspect, detail));
 }
 
-bool SceneRenderer::Prepare(MeshRenderer* r, const Vector3& cameraPos, const Vector3& cameraForward, Item& out) {
-    if (r->customMesh) return PrepareCustom(r, cameraPos, cameraForward, out);
+bool SceneRenderer::Prepare(MeshRenderer* r, const Bounds& box, const Vector3& cameraPos, const Vector3& cameraForward,
+                            Item& out) {
+    if (r->customMesh) return PrepareCustom(r, box, cameraPos, cameraForward, out);
     Vector3 size = r->size;
     // Flat meshes have no thickness to scale; keeping 1 there keeps the normal matrix sound.
     if (r->mesh == PrimitiveMesh::Plane) size.y = 1.0f;
@@ -396,8 +423,7 @@ bool SceneRenderer::Prepare(MeshRenderer* r, const Vector3& cameraPos, const Vec
     }
     Vector3 centre = Vector3(model * Vector4(0, 0, 0, 1));
     out.depth = glm::dot(centre - cameraPos, cameraForward);
-    const Bounds b = r->bounds();
-    out.nearDepth = glm::dot(b.ClosestPoint(cameraPos) - cameraPos, cameraForward);
+    out.nearDepth = glm::dot(box.ClosestPoint(cameraPos) - cameraPos, cameraForward);
     int detail = 0;
     if (Round(r->mesh)) {
         // Small on screen, fewer triangles: a software rasteriser pays for every one.
@@ -474,7 +500,8 @@ const SceneRenderer::GpuMesh* SceneRenderer::CustomMeshFor(const TriangleMeshPtr
     return &customMeshes_.emplace(mesh.get(), gpu).first->second.mesh;
 }
 
-bool SceneRenderer::PrepareCustom(MeshRenderer* r, const Vector3& cameraPos, const Vector3& cameraForward, Item& out) {
+bool SceneRenderer::PrepareCustom(MeshRenderer* r, const Bounds& box, const Vector3& cameraPos,
+                                  const Vector3& cameraForward, Item& out) {
     // The mesh is in the object's space as it is: no primitive size or centre applies.
     Matrix4 model = r->transform()->localToWorldMatrix();
     glm::mat3 m3(model);
@@ -484,8 +511,7 @@ bool SceneRenderer::PrepareCustom(MeshRenderer* r, const Vector3& cameraPos, con
     if (!mesh || mesh->count == 0) return false;
     Vector3 centre = Vector3(model * Vector4(r->customMesh->bounds().center, 1.0f));
     out.depth = glm::dot(centre - cameraPos, cameraForward);
-    const Bounds b = r->bounds();
-    out.nearDepth = glm::dot(b.ClosestPoint(cameraPos) - cameraPos, cameraForward);
+    out.nearDepth = glm::dot(box.ClosestPoint(cameraPos) - cameraPos, cameraForward);
     out.renderer = r;
     out.mesh = mesh;
     out.model = model;
@@ -497,22 +523,14 @@ bool SceneRenderer::PrepareCustom(MeshRenderer* r, const Vector3& cameraPos, con
     return true;
 }
 
-void SceneRenderer::SetFrameUniforms(const Camera& camera, int width, int height) {
-    glUseProgram(litProgram_);
-    Matrix4 vp = camera.viewProjection();
-    glUniformMatrix4fv(lit_.viewProj, 1, GL_FALSE, &vp[0][0]);
-    glUniform2f(lit_.viewport, float(width), float(height));
-    glUniform1i(lit_.texture, 0);
-    Vector3 camPos = camera.transform()->position();
-    glUniform3fv(lit_.cameraPos, 1, &camPos[0]);
-
+void SceneRenderer::SetFrameUniforms(const Camera& camera, int width, int height, float outlinePixels) {
+    const Matrix4 vp = camera.viewProjection();
+    const Vector3 camPos = camera.transform()->position();
     Vector3 toLight(0.0f), lightColor(0.0f);
     if (Light* sun = Light::sun()) {
         toLight = -Normalized(sun->direction());
         lightColor = Rgb(sun->color()) * sun->intensity();
     }
-    glUniform3fv(lit_.lightDir, 1, &toLight[0]);
-    glUniform3fv(lit_.lightColor, 1, &lightColor[0]);
 
     SkyColors sky = RenderSettings::sky();
     Vector3 flat = Rgb(RenderSettings::ambientLight());
@@ -524,29 +542,46 @@ void SceneRenderer::SetFrameUniforms(const Camera& camera, int width, int height
         ambientSky = glm::max(flat * 0.4f, glm::mix(sky.horizon, sky.zenith, 0.5f) * k * 0.62f);
         ambientGround = glm::max(flat * 0.3f, (sky.ground * 0.8f + sky.horizon * 0.2f) * k * 0.8f);
     }
-    glUniform3fv(lit_.ambientSky, 1, &ambientSky[0]);
-    glUniform3fv(lit_.ambientGround, 1, &ambientGround[0]);
 
     // Exposure follows the light an upward face gets, as an eye adapts: a strong sun is taken
     // down to show colours as authored, while dusk and night stay darker than the day.
     auto luma = [](const Vector3& c) { return glm::dot(c, Vector3(0.2126f, 0.7152f, 0.0722f)); };
     const float key = luma(ambientSky) + luma(lightColor) * std::max(toLight.y, 0.0f);
     const float exposure = key > 1.0f && std::isfinite(key) ? std::pow(key, -0.85f) : 1.0f;
-    glUniform1f(lit_.exposure, exposure);
 
-    bool fog = RenderSettings::fog();
-    glUniform1f(lit_.fogOn, fog ? 1.0f : 0.0f);
-    if (fog) {
+    fog_ = RenderSettings::fog();
+    Vector3 fogColor(0.0f);
+    if (fog_) {
         Vector4 fc = RenderSettings::fogColor();
-        Vector3 fogColor = fc.a > 0.0f
-                               ? Rgb(fc)
+        fogColor = fc.a > 0.0f ? Rgb(fc)
                                : (RenderSettings::skyEnabled() ? sky.horizon : Rgb(RenderSettings::backgroundColor()));
-        glUniform3fv(lit_.fogColor, 1, &fogColor[0]);
-        glUniform2f(lit_.fogRange, RenderSettings::fogStartDistance(), RenderSettings::fogEndDistance());
     }
-    glUniform1f(lit_.outlinePixels, 0.0f);
-    glUniform1f(lit_.solid, 0.0f);
+    // Every variant gets the frame's values once; a draw then only picks its program.
+    for (const LitProgram* p : {&lit_[fog_][0], &lit_[fog_][1], &shell_}) {
+        const LitUniforms& u = p->u;
+        UseProgram(p->program);
+        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &vp[0][0]);
+        glUniform2f(u.viewport, float(width), float(height));
+        glUniform1i(u.texture, 0);
+        glUniform3fv(u.cameraPos, 1, &camPos[0]);
+        glUniform3fv(u.lightDir, 1, &toLight[0]);
+        glUniform3fv(u.lightColor, 1, &lightColor[0]);
+        glUniform3fv(u.ambientSky, 1, &ambientSky[0]);
+        glUniform3fv(u.ambientGround, 1, &ambientGround[0]);
+        glUniform1f(u.exposure, exposure);
+        glUniform3fv(u.fogColor, 1, &fogColor[0]);
+        glUniform2f(u.fogRange, RenderSettings::fogStartDistance(), RenderSettings::fogEndDistance());
+        glUniform1f(u.outlinePixels, outlinePixels);
+    }
 }
+
+void SceneRenderer::UseProgram(GLuint program) {
+    if (program == bound_) return;
+    glUseProgram(program);
+    bound_ = program;
+}
+
+GLuint SceneRenderer::LitFor(const Item& item) const { return lit_[fog_][item.texture != 0].program; }
 
 void SceneRenderer::WriteInstance(Item& item) {
     Instance in;
@@ -561,8 +596,9 @@ void SceneRenderer::WriteInstance(Item& item) {
     instances_.push_back(in);
 }
 
-void SceneRenderer::DrawItems(const Item* first, std::size_t count, SceneStats& stats) {
+void SceneRenderer::DrawItems(const Item* first, std::size_t count, GLuint program, SceneStats& stats) {
     if (count == 0) return;
+    UseProgram(program);
     const GpuMesh& mesh = *first->mesh;
     glBindVertexArray(mesh.vao);
     // No base instance in ES 3.0: the per-object attributes point at this run of objects.
@@ -582,18 +618,19 @@ void SceneRenderer::DrawItems(const Item* first, std::size_t count, SceneStats& 
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, first->texture);
     }
-    glUniform1f(lit_.useTexture, first->texture ? 1.0f : 0.0f);
     glFrontFace(first->mirrored ? GL_CCW : GL_CW);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, GLsizei(count));
     ++stats.drawCalls;
     stats.triangles += int(count) * mesh.count / 3;
 }
 
-void SceneRenderer::DrawItem(const Item& item, SceneStats& stats) { DrawItems(&item, 1, stats); }
+void SceneRenderer::DrawItem(const Item& item, GLuint program, SceneStats& stats) {
+    DrawItems(&item, 1, program, stats);
+}
 
 void SceneRenderer::DrawSky(const Camera& camera, SceneStats& stats) {
     SkyColors sky = RenderSettings::sky();
-    glUseProgram(skyProgram_);
+    UseProgram(skyProgram_);
     Matrix4 inv = glm::inverse(camera.viewProjection());
     glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, &inv[0][0]);
     Vector3 camPos = camera.transform()->position();
@@ -634,12 +671,12 @@ void SceneRenderer::DrawBlobShadows(const Camera& camera, SceneStats& stats) {
     }
     const GLsizei count = GLsizei(blobInstances_.size() / 6);
     if (count == 0) return;
-    glUseProgram(blobProgram_);
+    UseProgram(blobProgram_);
     Matrix4 vp = camera.viewProjection();
     glUniformMatrix4fv(blob_.viewProj, 1, GL_FALSE, &vp[0][0]);
     glBindVertexArray(blobVao_);
     glBindBuffer(GL_ARRAY_BUFFER, blobVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(blobInstances_.size() * sizeof(float)), blobInstances_.data(), GL_STREAM_DRAW);
+    Stream(GL_ARRAY_BUFFER, blobCapacity_, blobInstances_.data(), blobInstances_.size() * sizeof(float));
     // Darkens what is drawn there (colour times one minus the blob), never writes depth, and
     // sits a hair towards the camera so the surface under it never wins the depth test.
     glDisable(GL_CULL_FACE);
@@ -658,64 +695,35 @@ void SceneRenderer::DrawBlobShadows(const Camera& camera, SceneStats& stats) {
     glBindVertexArray(0);
 }
 
-void SceneRenderer::UploadWorldUi(const std::vector<WorldUiBatch>& worldUi) {
+void SceneRenderer::UploadWorldUi() {
     // One upload per frame for every world canvas: a buffer respecified between draws that
     // still read it makes a software rasteriser finish the frame so far first.
-    uiOffsets_.clear();
-    std::size_t vtx = 0, idx = 0;
-    for (const WorldUiBatch& b : worldUi) {
-        uiOffsets_.push_back({vtx, idx});
-        if (b.list) {
-            vtx += std::size_t(b.list->VtxBuffer.Size);
-            idx += std::size_t(b.list->IdxBuffer.Size);
-        }
-    }
-    if (vtx == 0) return;
-    uiVertices_.resize(vtx * sizeof(ImDrawVert));
-    uiIndices_.resize(idx * sizeof(ImDrawIdx));
-    for (std::size_t i = 0; i < worldUi.size(); ++i) {
-        const ImDrawList* l = worldUi[i].list;
-        if (!l) continue;
-        std::memcpy(uiVertices_.data() + uiOffsets_[i].first * sizeof(ImDrawVert), l->VtxBuffer.Data,
-                    std::size_t(l->VtxBuffer.Size) * sizeof(ImDrawVert));
-        std::memcpy(uiIndices_.data() + uiOffsets_[i].second * sizeof(ImDrawIdx), l->IdxBuffer.Data,
-                    std::size_t(l->IdxBuffer.Size) * sizeof(ImDrawIdx));
-    }
+    const auto& vertices = worldUi_.vertices();
+    const auto& indices = worldUi_.indices();
+    if (indices.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(uiVertices_.size()), uiVertices_.data(), GL_STREAM_DRAW);
+    Stream(GL_ARRAY_BUFFER, uiVertexCapacity_, vertices.data(), vertices.size() * sizeof(WorldUiVertex));
     // The index buffer binding belongs to the bound vertex array: bind ours first, or the
     // upload would rewire whichever mesh was drawn last.
     glBindVertexArray(uiVao_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(uiIndices_.size()), uiIndices_.data(), GL_STREAM_DRAW);
+    Stream(GL_ELEMENT_ARRAY_BUFFER, uiIndexCapacity_, indices.data(), indices.size() * sizeof(std::uint32_t));
     glBindVertexArray(0);
 }
 
-void SceneRenderer::DrawWorldUi(std::size_t index, const WorldUiBatch& batch, const Matrix4& viewProjection,
+void SceneRenderer::DrawWorldUi(std::span<const WorldUiDraw> draws, const Matrix4& viewProjection,
                                 SceneStats& stats) {
-    const ImDrawList* list = batch.list;
-    if (!list || list->VtxBuffer.Size == 0 || index >= uiOffsets_.size()) return;
-    glUseProgram(uiProgram_);
-    Matrix4 mvp = viewProjection * batch.model;
-    glUniformMatrix4fv(ui_.mvp, 1, GL_FALSE, &mvp[0][0]);
+    if (draws.empty()) return;
+    UseProgram(uiProgram_);
+    glUniformMatrix4fv(ui_.mvp, 1, GL_FALSE, &viewProjection[0][0]);
     glUniform1i(ui_.texture, 0);
     glBindVertexArray(uiVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
-    // No base vertex in ES 3.0: the attribute pointers move to this list's vertices instead.
-    const std::size_t base = uiOffsets_[index].first * sizeof(ImDrawVert);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), (void*)(base + offsetof(ImDrawVert, pos)));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), (void*)(base + offsetof(ImDrawVert, uv)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
-                          (void*)(base + offsetof(ImDrawVert, col)));
     glActiveTexture(GL_TEXTURE0);
-    const GLenum indexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
-    const std::size_t firstIndex = uiOffsets_[index].second;
-    for (const ImDrawCmd& cmd : list->CmdBuffer) {
-        if (cmd.UserCallback || cmd.ElemCount == 0) continue;
-        GLuint tex = GLuint(reinterpret_cast<std::intptr_t>(cmd.TextureId));
-        glBindTexture(GL_TEXTURE_2D, tex ? tex : batch.fontTexture);
-        glDrawElements(GL_TRIANGLES, GLsizei(cmd.ElemCount), indexType,
-                       reinterpret_cast<void*>(std::intptr_t((firstIndex + cmd.IdxOffset) * sizeof(ImDrawIdx))));
+    glDisable(GL_CULL_FACE);
+    for (const WorldUiDraw& draw : draws) {
+        glBindTexture(GL_TEXTURE_2D, draw.texture);
+        glDrawElements(GL_TRIANGLES, GLsizei(draw.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(std::intptr_t(draw.firstIndex * sizeof(std::uint32_t))));
         ++stats.drawCalls;
     }
 }
@@ -743,36 +751,32 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
     blobCasters_.clear();
     blobCasterAsReceiver_.clear();
     blobReceivers_.clear();
-    Engine::Current()->ForEachSceneObject([&](GameObject* go) {
-        if (!go->activeInHierarchy()) return;
-        for (auto& c : go->components()) {
-            auto* r = dynamic_cast<MeshRenderer*>(c.get());
-            if (!r || !r->enabled()) continue;
-            ++stats.renderers;
-            const Bounds box = r->bounds();
-            bool visible = GeometryUtility::TestPlanesAABB(planes, box);
-            r->SetVisibleThisFrame(visible);
-            const bool opaque = !r->material.transparent;
-            // A caster out of view may still shade a surface in view.
-            std::size_t asReceiver = SIZE_MAX;
-            if (!visible) {
-                ++stats.culled;
-            } else {
-                Item item;
-                if (Prepare(r, camPos, camForward, item)) {
-                    (opaque ? opaque_ : transparent_).push_back(item);
-                    if (opaque) {
-                        asReceiver = blobReceivers_.size();
-                        blobReceivers_.push_back(box);
-                    }
+    for (MeshRenderer* r : RendererList::Enabled()) {
+        ++stats.renderers;
+        const Bounds box = r->bounds();
+        bool visible = GeometryUtility::TestPlanesAABB(planes, box);
+        r->SetVisibleThisFrame(visible);
+        const bool opaque = !r->material.transparent;
+        // A caster out of view may still shade a surface in view.
+        std::size_t asReceiver = SIZE_MAX;
+        if (!visible) {
+            ++stats.culled;
+        } else {
+            Item item;
+            if (Prepare(r, box, camPos, camForward, item)) {
+                item.box = box;
+                (opaque ? opaque_ : transparent_).push_back(item);
+                if (opaque) {
+                    asReceiver = blobReceivers_.size();
+                    blobReceivers_.push_back(box);
                 }
             }
-            if (r->material.castShadow && opaque) {
-                blobCasters_.push_back(box);
-                blobCasterAsReceiver_.push_back(asReceiver);
-            }
         }
-    });
+        if (r->material.castShadow && opaque) {
+            blobCasters_.push_back(box);
+            blobCasterAsReceiver_.push_back(asReceiver);
+        }
+    }
     stats.drawn = int(opaque_.size() + transparent_.size());
     // By mesh and texture (switching them costs more than it saves), then near to far so hidden
     // pixels fail the depth test before they are shaded.
@@ -788,16 +792,22 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
     instances_.clear();
     for (Item& item : opaque_) WriteInstance(item);
     std::sort(transparent_.begin(), transparent_.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
-    for (Item& item : transparent_) WriteInstance(item);
+    transparentRects_.clear();
+    const Matrix4 viewProjection = camera->viewProjection();
+    for (Item& item : transparent_) {
+        WriteInstance(item);
+        transparentRects_.push_back(ProjectBox(item.box, viewProjection));
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances_.size() * sizeof(Instance)), instances_.data(), GL_STREAM_DRAW);
+    Stream(GL_ARRAY_BUFFER, instanceCapacity_, instances_.data(), instances_.size() * sizeof(Instance));
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
-    SetFrameUniforms(*camera, width, height);
+    bound_ = 0; // the UI backend and others draw between frames
+    SetFrameUniforms(*camera, width, height, std::max(1.0f, outlineWidth_ * float(height) / 720.0f));
 
     // Opaque; outlined objects mark the stencil so their shell shows only around them.
     glEnable(GL_STENCIL_TEST);
@@ -818,7 +828,7 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
         anyOutline = anyOutline || outline;
         glStencilFunc(GL_ALWAYS, outline ? 1 : 0, 0xFF);
         glStencilMask(outline ? 0xFF : 0x00);
-        DrawItems(&a, n, stats);
+        DrawItems(&a, n, LitFor(a), stats);
         i += n;
     }
     glStencilMask(0x00);
@@ -827,7 +837,6 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
         glDisable(GL_STENCIL_TEST);
         DrawBlobShadows(*camera, stats);
         glEnable(GL_STENCIL_TEST);
-        glUseProgram(litProgram_);
     }
 
     // Transparent outlined objects mark the stencil too, without colour or depth.
@@ -838,7 +847,7 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
             glDepthMask(GL_FALSE);
             glStencilFunc(GL_ALWAYS, 1, 0xFF);
             glStencilMask(0xFF);
-            DrawItem(item, stats);
+            DrawItem(item, LitFor(item), stats);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             glDepthMask(GL_TRUE);
             glStencilMask(0x00);
@@ -852,7 +861,6 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
         DrawSky(*camera, stats);
         glDepthMask(GL_TRUE);
         glEnable(GL_STENCIL_TEST);
-        glUseProgram(litProgram_);
     }
 
     if (anyOutline) {
@@ -862,17 +870,14 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
         glDepthMask(GL_FALSE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glUniform1f(lit_.outlinePixels, std::max(1.0f, outlineWidth_ * float(height) / 720.0f));
-        glUniform1f(lit_.solid, 1.0f);
+        UseProgram(shell_.program);
         auto shell = [&](const Item& item) {
             if (!item.renderer->outline) return;
-            glUniform4fv(lit_.solidColor, 1, &item.renderer->outlineColor[0]);
-            DrawItem(item, stats);
+            glUniform4fv(shell_.u.solidColor, 1, &item.renderer->outlineColor[0]);
+            DrawItem(item, shell_.program, stats);
         };
         for (const Item& item : opaque_) shell(item);
         for (const Item& item : transparent_) shell(item);
-        glUniform1f(lit_.outlinePixels, 0.0f);
-        glUniform1f(lit_.solid, 0.0f);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         glEnable(GL_CULL_FACE);
@@ -884,38 +889,74 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
         float depth;
         const Item* item;
         const WorldUiBatch* ui;
-        std::size_t index;
     };
     std::vector<Far> order;
     order.reserve(transparent_.size() + worldUi.size());
-    for (const Item& item : transparent_) order.push_back({item.depth, &item, nullptr, 0}); // already far to near
-    for (std::size_t i = 0; i < worldUi.size(); ++i) order.push_back({worldUi[i].viewDepth, nullptr, &worldUi[i], i});
-    UploadWorldUi(worldUi);
+    for (const Item& item : transparent_) order.push_back({item.depth, &item, nullptr}); // already far to near
+    for (const WorldUiBatch& b : worldUi) order.push_back({b.viewDepth, nullptr, &b});
     std::stable_sort(order.begin(), order.end(), [](const Far& a, const Far& b) { return a.depth > b.depth; });
+    // The canvases between two transparent meshes go into as few draws as their textures allow.
+    worldUi_.Clear();
+    std::vector<WorldUiCommand> commands;
+    for (const Far& f : order) {
+        if (f.item) {
+            worldUi_.Break();
+            continue;
+        }
+        const ImDrawList* list = f.ui->list;
+        if (!list || list->VtxBuffer.Size == 0) continue;
+        commands.clear();
+        for (const ImDrawCmd& cmd : list->CmdBuffer)
+            if (!cmd.UserCallback && cmd.ElemCount > 0)
+                commands.push_back({std::uint32_t(reinterpret_cast<std::intptr_t>(cmd.TextureId)), cmd.IdxOffset,
+                                    cmd.ElemCount});
+        worldUi_.Add(f.ui->model, std::span<const ImDrawVert>(list->VtxBuffer.Data, std::size_t(list->VtxBuffer.Size)),
+                     std::span<const ImDrawIdx>(list->IdxBuffer.Data, std::size_t(list->IdxBuffer.Size)),
+                     std::span<const WorldUiCommand>(commands), f.ui->fontTexture);
+    }
+    UploadWorldUi();
     if (!order.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         const Matrix4 vp = camera->viewProjection();
-        GLuint current = 0;
-        for (const Far& f : order) {
-            if (f.item) {
-                if (current != litProgram_) {
-                    SetFrameUniforms(*camera, width, height);
-                    current = litProgram_;
-                }
-                // Back faces first, so a glass box shows its far side through its near one.
-                glEnable(GL_CULL_FACE);
-                glCullFace(GL_FRONT);
-                DrawItem(*f.item, stats);
-                glCullFace(GL_BACK);
-                DrawItem(*f.item, stats);
-            } else {
-                glDisable(GL_CULL_FACE);
-                DrawWorldUi(f.index, *f.ui, vp, stats);
-                current = uiProgram_;
+        const std::vector<WorldUiDraw>& draws = worldUi_.draws();
+        std::size_t next = 0, segment = 0;
+        auto drawUi = [&] {
+            const std::size_t first = next;
+            while (next < draws.size() && draws[next].segment == segment) ++next;
+            if (next == first) return;
+            DrawWorldUi(std::span<const WorldUiDraw>(draws).subspan(first, next - first), vp, stats);
+        };
+        for (std::size_t i = 0; i < order.size();) {
+            if (!order[i].item) {
+                ++i;
+                continue;
             }
+            drawUi();
+            // Neighbours in the order that draw alike and cover no pixel in common go at once.
+            std::size_t most = 0;
+            while (i + most < order.size() && order[i + most].item) ++most;
+            const Item& a = *order[i].item;
+            const std::size_t first = std::size_t(&a - transparent_.data());
+            const std::size_t n = RunFrom(
+                std::span<const ScreenRect>(transparentRects_), first,
+                [this](std::size_t p, std::size_t q) {
+                    const Item& x = transparent_[p];
+                    const Item& y = transparent_[q];
+                    return x.mesh == y.mesh && x.texture == y.texture && x.mirrored == y.mirrored;
+                },
+                most);
+            // Back faces first, so a glass box shows its far side through its near one.
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            DrawItems(&a, n, LitFor(a), stats);
+            glCullFace(GL_BACK);
+            DrawItems(&a, n, LitFor(a), stats);
+            i += n;
+            segment += n;
         }
+        drawUi();
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         glEnable(GL_CULL_FACE);

@@ -6,9 +6,12 @@
 #include "engine/Renderer.h"
 #include "engine/render/GlUtil.h"
 #include "engine/render/MeshBuilder.h"
+#include "engine/render/TransparentRuns.h"
+#include "engine/render/WorldUiMerge.h"
 
 #include <map>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -68,6 +71,7 @@ private:
         float nearDepth; // of the bounds' point nearest the camera
         bool mirrored;
         std::size_t instance = 0; // its slot in this frame's instance buffer
+        Bounds box;               // in the world
     };
     // What the lit shader reads per object (attributes 4..12).
     struct Instance {
@@ -80,8 +84,11 @@ private:
     static constexpr GLuint kVertexColor = kInstanceFirst + kInstanceAttributes; // white unless a mesh has colours
 
     GpuMesh Upload(const MeshData& data);
+    // Puts `bytes` of `data` into the buffer bound to `target`, keeping its storage of `capacity`.
+    void Stream(GLenum target, std::size_t& capacity, const void* data, std::size_t bytes);
     const GpuMesh& MeshFor(PrimitiveMesh mesh, float capsuleAspect, int detail);
-    bool Prepare(MeshRenderer* r, const Vector3& cameraPos, const Vector3& cameraForward, Item& out);
+    // `box`: the renderer's world bounds.
+    bool Prepare(MeshRenderer* r, const Bounds& box, const Vector3& cameraPos, const Vector3& cameraForward, Item& out);
     // Triangle meshes (models' parts): uploaded at first sight, kept while the mesh lives.
     struct CustomGpuMesh {
         std::weak_ptr<const TriangleMesh> source; // tells a new mesh at a freed one's address apart
@@ -90,39 +97,56 @@ private:
     };
     const GpuMesh* CustomMeshFor(const TriangleMeshPtr& mesh);
     void ReleaseCustomMesh(CustomGpuMesh& m);
-    bool PrepareCustom(MeshRenderer* r, const Vector3& cameraPos, const Vector3& cameraForward, Item& out);
-    void SetFrameUniforms(const Camera& camera, int width, int height);
+    bool PrepareCustom(MeshRenderer* r, const Bounds& box, const Vector3& cameraPos, const Vector3& cameraForward,
+                       Item& out);
+    // Sets this frame's camera, light and fog on every lit program; `outlinePixels` is the shell's
+    // push.
+    void SetFrameUniforms(const Camera& camera, int width, int height, float outlinePixels);
+    void UseProgram(GLuint program);
     void WriteInstance(Item& item);
     // `count` items from `first` that share mesh, texture and winding, in one instanced draw.
-    void DrawItems(const Item* first, std::size_t count, SceneStats& stats);
-    void DrawItem(const Item& item, SceneStats& stats);
+    void DrawItems(const Item* first, std::size_t count, GLuint program, SceneStats& stats);
+    void DrawItem(const Item& item, GLuint program, SceneStats& stats);
     void DrawSky(const Camera& camera, SceneStats& stats);
     // The blob shadows of this frame's casters on the visible surfaces under them.
     void DrawBlobShadows(const Camera& camera, SceneStats& stats);
-    void UploadWorldUi(const std::vector<WorldUiBatch>& worldUi);
-    void DrawWorldUi(std::size_t index, const WorldUiBatch& batch, const Matrix4& viewProjection, SceneStats& stats);
+    void UploadWorldUi();
+    // A run of world canvas draws, with the UI program and its state set once for all of them.
+    void DrawWorldUi(std::span<const WorldUiDraw> draws, const Matrix4& viewProjection, SceneStats& stats);
 
     GlInfo gl_;
     TextureCache* textures_ = nullptr;
-    GLuint litProgram_ = 0, skyProgram_ = 0, uiProgram_ = 0, blobProgram_ = 0;
+    GLuint skyProgram_ = 0, uiProgram_ = 0, blobProgram_ = 0;
     GLuint blobVao_ = 0, blobQuadVbo_ = 0, blobVbo_ = 0;
     std::vector<Bounds> blobCasters_, blobReceivers_;
     std::vector<std::size_t> blobCasterAsReceiver_;
     std::vector<float> blobInstances_;
     GLuint emptyVao_ = 0, uiVao_ = 0, uiVbo_ = 0, uiIbo_ = 0, instanceVbo_ = 0;
     std::vector<Instance> instances_;
+    std::size_t instanceCapacity_ = 0, blobCapacity_ = 0, uiVertexCapacity_ = 0, uiIndexCapacity_ = 0; // bytes
     std::map<int, GpuMesh> meshes_; // key: mesh kind, capsules also by aspect
     std::unordered_map<const TriangleMesh*, CustomGpuMesh> customMeshes_;
     float outlineWidth_ = 3.0f;
     float pixelsPerUnitAtOne_ = 600.0f; // screen pixels a unit spans one unit in front of the camera
     std::vector<Item> opaque_, transparent_;
-    std::vector<std::pair<std::size_t, std::size_t>> uiOffsets_; // first vertex and index of each world batch
-    std::vector<unsigned char> uiVertices_, uiIndices_;
+    std::vector<ScreenRect> transparentRects_; // where each transparent item lands on screen
+    WorldUiMerge worldUi_; // this frame's world canvases, in world space, in drawing order
 
     struct LitUniforms {
-        GLint viewProj, outlinePixels, viewport, solidColor, useTexture, texture, lightDir, lightColor, ambientSky,
-            ambientGround, cameraPos, fogColor, fogRange, fogOn, solid, exposure;
-    } lit_{};
+        GLint viewProj, outlinePixels, viewport, solidColor, texture, lightDir, lightColor, ambientSky, ambientGround,
+            cameraPos, fogColor, fogRange, exposure;
+    };
+    // The lit shader in the variants a frame picks from, so that no pixel pays for a branch on a
+    // uniform: [fog][textured], and the outline shell (a solid colour pushed out on screen).
+    struct LitProgram {
+        GLuint program = 0;
+        LitUniforms u{};
+    };
+    LitProgram lit_[2][2];
+    LitProgram shell_;
+    GLuint LitFor(const Item& item) const;
+    GLuint bound_ = 0; // the program in use, as the scene pass left it
+    bool fog_ = false; // this frame's
     struct BlobUniforms {
         GLint viewProj;
     } blob_{};

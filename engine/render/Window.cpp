@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <cstdlib>
 
@@ -58,6 +59,11 @@ bool Window::FindDisplay(std::string& why) {
 }
 
 bool Window::Open(const WindowOptions& options) {
+    // A software GL driver allocates and frees vertex buffers of megabytes with every large draw;
+    // left to itself the allocator returns each to the system at once, and every frame then pays
+    // the page faults again. Blocks this big stay in the heap instead.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         Log::Error(Str("window: no video (", SDL_GetError(), "); run with --headless where there is no display"));
         return false;

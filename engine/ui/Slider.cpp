@@ -95,8 +95,8 @@ void Slider::UpdateVisuals() {
         Vector2 lo(0.0f), hi(1.0f);
         if (reversed()) lo[a] = 1.0f - nv;
         else hi[a] = nv;
+        // The anchors alone size the fill: cutting its image by the value too would draw value².
         fill->SetAnchors(lo, hi);
-        if (auto* img = fill->gameObject()->GetComponent<Image>()) img->SetFillAmount(nv);
     }
     if (RectTransform* handle = handleRect_.Get()) {
         Vector2 lo(0.0f), hi(1.0f);

@@ -133,13 +133,15 @@ Vector4 Sprites::ColorFor(std::string_view name) {
     return Hsv(float(h % 360u), 0.45f + float((h >> 9) % 25u) / 100.0f, 0.78f + float((h >> 17) % 12u) / 100.0f);
 }
 
-SpritePtr Sprites::Generate(std::string_view name) {
+SpritePtr Sprites::Generate(std::string_view name) { return Generate(name, ColorFor(name)); }
+
+SpritePtr Sprites::Generate(std::string_view name, Vector4 tileColor) {
     const int n = kGeneratedSize;
     auto s = std::make_shared<Sprite>();
     s->name = std::string(name);
     s->width = s->height = n;
     s->origin = Sprite::Origin::Generated;
-    s->tileColor = ColorFor(name);
+    s->tileColor = Vector4(Vector3(tileColor), 1.0f);
     s->label = LabelFor(name);
     s->pixels.assign(std::size_t(n) * n * 4, 0);
 

@@ -48,6 +48,8 @@ public:
     static bool IsSafeName(std::string_view name);
     // The placeholder tile, its label ("spr_Blue" -> "BL", "Cage_1" -> "C1") and its colour.
     static SpritePtr Generate(std::string_view name);
+    // The same tile in a colour of the caller's (a scene that knows what the icon stands for).
+    static SpritePtr Generate(std::string_view name, Vector4 tileColor);
     static std::string LabelFor(std::string_view name);
     static Vector4 ColorFor(std::string_view name);
 

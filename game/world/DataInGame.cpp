@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace Tovanix {
@@ -391,7 +392,11 @@ void DataInGame::OnDestroy() {
 
 template <class T>
 void DataInGame::Write(const std::string& key, const T& record) {
-    engine::PlayerPrefs::SetString(key, engine::JsonUtility::ToJson(record, true));
+    WriteText(key, engine::JsonUtility::ToJson(record, true));
+}
+
+void DataInGame::WriteText(const std::string& key, std::string text) {
+    engine::PlayerPrefs::SetString(key, std::move(text));
     engine::PlayerPrefs::Save();
     if (onListWritten) onListWritten(key);
 }
@@ -423,7 +428,7 @@ void DataInGame::SaveDataBox() {
 
 void DataInGame::WriteBoxes() {
     boxesDirty_ = false;
-    Write(nameDataBox, dataControllerBox);
+    WriteText(nameDataBox, boxesText_.Build(dataControllerBox, &DataControllerBox::dataBoxes, "dataBoxes"));
 }
 
 DataInGame::BoxSaveBatch::BoxSaveBatch() { ++boxBatches_; }
@@ -461,7 +466,8 @@ void DataInGame::SaveDataShelves() { WriteShelves(); }
 
 void DataInGame::WriteShelves() {
     shelvesDirty_ = false;
-    Write(nameDataShelves, dataControlerShelves);
+    WriteText(nameDataShelves,
+              shelvesText_.Build(dataControlerShelves, &DataControlerShelves::dataShelves, "dataShelves"));
 }
 
 bool DataInGame::SamePosition(const engine::Vector3& a, const engine::Vector3& b) {

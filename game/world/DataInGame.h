@@ -5,6 +5,7 @@
 // except the boxes' and fixtures' periodic re-saves, which are written once at the end of the frame.
 // When the scene starts the lists are read back and the floor is rebuilt from the pool.
 #include "engine/Component.h"
+#include "engine/JsonListText.h"
 #include "engine/JsonRecord.h"
 #include "engine/Log.h"
 #include "engine/Routine.h"
@@ -165,6 +166,10 @@ private:
 
     template <class T>
     void Write(const std::string& key, const T& record);
+    void WriteText(const std::string& key, std::string text);
+    // The two long lists keep each record's text: a change to one record writes only that one.
+    engine::JsonListText<DataBox> boxesText_;
+    engine::JsonListText<DataShelves> shelvesText_;
 
     // Deferred writes of the box and fixture lists: asked for but not yet written, and whether
     // the end-of-frame write is on its way.

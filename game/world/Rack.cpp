@@ -18,7 +18,9 @@
 #include "game/world/Shelves.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 namespace Tovanix {
 
@@ -69,7 +71,17 @@ std::string Rack::PriceText() const {
 }
 
 void Rack::SetPriceRack() {
-    if (priceOnShelf) priceOnShelf->SetText(PriceText());
+    if (!priceOnShelf) return;
+    // Every rack asks every frame: the text is made again only when the price it shows changed.
+    const bool priced = !IsEmpty() && Record().dataPriceMarket;
+    const std::uint64_t key =
+        priced ? (std::uint64_t(1) << 32) | std::bit_cast<std::uint32_t>(Record().dataPriceMarket->priceCurrent) : 0;
+    if (key != priceKey_ || !priceKnown_) {
+        priceText_ = PriceText();
+        priceKey_ = key;
+        priceKnown_ = true;
+    }
+    priceOnShelf->SetText(priceText_);
 }
 
 void Rack::SelectGoodsType(const Box* box) {
@@ -214,12 +226,13 @@ void Rack::SpawnGoods(int idHappyPet, int quantityExcrement) {
         if (listGoodsObj[s]) listGoodsObj[s]->SetActive(false);
         listGoodsObj[s] = nullptr;
         listSlotGoods[s] = GoodsType::Null;
-        bool shown = i < Record().quantityCurrent;
+        // An empty slot holds no object: a unit that arrives brings its own.
+        if (i >= Record().quantityCurrent) continue;
         engine::GameObject* obj = pool ? pool->GetGoods(GameController::IdSpawnGoods(type)) : nullptr;
+        listSlotGoods[s] = type; // the record counts the unit even when it cannot be shown
         if (!obj) {
             engine::Log::Error(engine::Str("Rack '", name(), "': no goods object for type ", int(type),
                                            "; slot ", i, " stays empty on screen"));
-            if (shown) listSlotGoods[s] = type; // the record still counts the unit
             continue;
         }
         auto* goods = obj->GetComponent<Goods>();
@@ -228,17 +241,12 @@ void Rack::SpawnGoods(int idHappyPet, int quantityExcrement) {
             goods->dataPriceMarket = GameExtension::SetDataItems(type);
         }
         if (auto* col = obj->GetComponent<engine::Collider>()) col->SetEnabled(pet);
-        if (shown) {
-            obj->SetActive(true);
-            // Only a pet that is really in the cage comes back to life: a pooled one would leave
-            // its droppings behind in an empty cage.
-            if (pet)
-                if (auto* npcPet = obj->GetComponent<NPC_Pet>()) npcPet->LoadDataPet(this, idHappyPet, quantityExcrement);
-            listGoodsObj[s] = obj;
-            listSlotGoods[s] = type;
-        } else {
-            obj->SetActive(false);
-        }
+        obj->SetActive(true);
+        // Only a pet that is really in the cage comes back to life: a pooled one would leave its
+        // droppings behind in an empty cage.
+        if (pet)
+            if (auto* npcPet = obj->GetComponent<NPC_Pet>()) npcPet->LoadDataPet(this, idHappyPet, quantityExcrement);
+        listGoodsObj[s] = obj;
         SetActiveGoods(obj);
     }
     AddPrice();

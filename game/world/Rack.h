@@ -13,6 +13,7 @@
 #include "game/world/GoodsType.h"
 #include "game/world/StoreyType.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,11 @@ private:
     // behaves as an empty one instead of failing.
     DataRack& Record();
     const DataRack& Record() const;
+
+    // What the tag was last given, and for which price (SetPriceRack).
+    std::string priceText_;
+    std::uint64_t priceKey_ = 0;
+    bool priceKnown_ = false;
 };
 
 } // namespace Tovanix

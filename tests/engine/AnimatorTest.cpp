@@ -176,6 +176,73 @@ TEST_F(AnimatorTest, LoopingStateCountsCyclesInNormalizedTime) {
     EXPECT_NEAR(anim->normalizedTime(), 2.5f, 1e-4f);
 }
 
+// --- a state's own rate ---
+
+TEST_F(AnimatorTest, AStatesSpeedMultiplierScalesItsCycleAndItsEventsFollow) {
+    struct Case {
+        float multiplier;
+        float timeAfterOneSecond;
+        std::vector<std::int64_t> frames; // "Step" at 0.5 of the cycle, over 25 frames of 0.1 s
+    } cases[] = {
+        {1.0f, 1.0f, {5, 15, 25}},
+        {0.5f, 0.5f, {10}}, // a customer at half the clip's ground speed
+        {2.0f, 2.0f, {3, 8, 13, 18, 23}},
+        {0.0f, 0.0f, {}}, // standing still in the walk: the legs hold
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.multiplier);
+        auto* anim = Make(Controller({State("Walk", 1.0f, true, {{0.5f, "Step"}}), State("Pick", 1.0f, false)}));
+        anim->SetSpeedMultiplier("Walk", c.multiplier);
+        EXPECT_FLOAT_EQ(anim->GetSpeedMultiplier("Walk"), c.multiplier);
+        EXPECT_FLOAT_EQ(anim->GetSpeedMultiplier("Pick"), 1.0f);
+        const std::int64_t first = Time::frameCount();
+        Frames(10);
+        EXPECT_NEAR(anim->normalizedTime(), c.timeAfterOneSecond, 1e-4f);
+        Frames(15);
+        std::vector<std::int64_t> got;
+        for (auto f : listener->FramesOf("Step")) got.push_back(f - first);
+        EXPECT_EQ(got, c.frames);
+        Destroy(anim->gameObject());
+        Frames(1);
+    }
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(AnimatorTest, AMultiplierLeavesOtherStatesAndTheFadeClockAlone) {
+    auto* anim = Make(Controller({State("Walk", 1.0f, true), State("Pick", 1.0f, false, {{0.5f, "Grab"}})}));
+    anim->SetSpeedMultiplier("Walk", 0.5f);
+    Frames(4);
+    EXPECT_NEAR(anim->normalizedTime(), 0.2f, 1e-4f);
+    // The outgoing walk keeps its own rate through the fade; the fade and the reach keep theirs.
+    anim->CrossFadeInFixedTime("Pick", 0.4f);
+    Frames(2);
+    EXPECT_NEAR(anim->previousNormalizedTime(), 0.3f, 1e-4f);
+    EXPECT_NEAR(anim->normalizedTime(), 0.2f, 1e-4f);
+    EXPECT_NEAR(anim->transitionProgress(), 0.5f, 1e-4f);
+    Frames(3);
+    EXPECT_EQ(listener->FramesOf("Grab"), (std::vector<std::int64_t>{9}));
+    // A normalized fade is a share of the outgoing state as it plays now: half a slowed walk is 1 s.
+    anim->Play("Walk");
+    anim->CrossFade("Pick", 0.5f);
+    Frames(5);
+    EXPECT_NEAR(anim->transitionProgress(), 0.5f, 1e-4f);
+}
+
+TEST_F(AnimatorTest, BadMultipliersAreRefusedAndANewControllerForgetsThem) {
+    auto* anim = Make(Controller({State("Walk", 1.0f, true)}));
+    anim->SetSpeedMultiplier("Walk", 0.5f);
+    anim->SetSpeedMultiplier("Walk", -1.0f);
+    anim->SetSpeedMultiplier("Walk", std::nanf(""));
+    anim->SetSpeedMultiplier("Run", 2.0f);
+    EXPECT_FLOAT_EQ(anim->GetSpeedMultiplier("Walk"), 0.5f);
+    EXPECT_FLOAT_EQ(anim->GetSpeedMultiplier("Run"), 1.0f);
+    EXPECT_EQ(warnings.size(), 2u) << "said once per state, however often a frame repeats it";
+    anim->SetController(Controller({State("Walk", 1.0f, true)}));
+    EXPECT_FLOAT_EQ(anim->GetSpeedMultiplier("Walk"), 1.0f);
+    Frames(5);
+    EXPECT_NEAR(anim->normalizedTime(), 0.5f, 1e-4f);
+}
+
 // --- play and cross-fade ---
 
 TEST_F(AnimatorTest, StartsInTheDefaultStateOrTheFirst) {

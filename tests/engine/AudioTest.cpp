@@ -434,6 +434,27 @@ TEST(AudioSynthTest, EveryGameClipIsAudibleAndTheSameEveryTime) {
     }
 }
 
+// The game's clips are made when first asked for: until then they cost nothing, and whichever
+// threads ask first (the game's and the device's) all get the one same clip.
+TEST(AudioSynthTest, ALazyClipIsMadeOnceOnFirstUseAndIsTheSameClip) {
+    for (const char* name : {"musicInStore", "coin", "footStep_2"}) {
+        SCOPED_TRACE(name);
+        auto lazy = AudioSynth::MakeLazy(name);
+        const auto eager = AudioSynth::Make(name);
+        EXPECT_FALSE(lazy->isMade());
+        EXPECT_EQ(lazy->sampleRate(), eager->sampleRate()) << "known without making it";
+        EXPECT_EQ(lazy->name(), name);
+        std::vector<const std::vector<float>*> seen(4, nullptr);
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < seen.size(); ++i) threads.emplace_back([&, i] { seen[i] = &lazy->samples(); });
+        for (auto& t : threads) t.join();
+        EXPECT_TRUE(lazy->isMade());
+        for (const auto* s : seen) EXPECT_EQ(s, seen[0]);
+        EXPECT_EQ(lazy->samples(), eager->samples());
+        EXPECT_EQ(lazy->length(), eager->length());
+    }
+}
+
 TEST(AudioSynthTest, NamesPickTheirRecipe) {
     struct Case {
         const char* name;

@@ -270,3 +270,39 @@ TEST(LifecycleTeardown, EngineTeardownDestroysEverythingAndClearsRefs) {
     EXPECT_EQ(journal, (Journal{"a:OnDisable", "a:OnDestroy"}));
     EXPECT_FALSE(ref);
 }
+
+// --- systems ------------------------------------------------------------------------------------
+
+namespace {
+struct BaseSystem : EngineSystem {};
+struct DerivedSystem : BaseSystem {};
+struct OtherSystem : EngineSystem {};
+} // namespace
+
+// Lookups are remembered per type; every change to the list of systems must be seen by the next
+// lookup, a miss included, and a new engine starts with nothing remembered.
+TEST(EngineSystems, LookupsFollowEveryChangeOfTheSystems) {
+    DerivedSystem derived;
+    OtherSystem other;
+    {
+        Engine e;
+        EXPECT_EQ(e.GetSystem<BaseSystem>(), nullptr); // a miss, remembered
+        e.AddSystem(&derived);
+        EXPECT_EQ(e.GetSystem<BaseSystem>(), &derived);
+        EXPECT_EQ(e.GetSystem<DerivedSystem>(), &derived);
+        EXPECT_EQ(e.GetSystem<OtherSystem>(), nullptr);
+        e.AddSystem(&other);
+        EXPECT_EQ(e.GetSystem<OtherSystem>(), &other);
+        EXPECT_EQ(e.GetSystem<BaseSystem>(), &derived);
+        e.RemoveSystem(&derived);
+        EXPECT_EQ(e.GetSystem<BaseSystem>(), nullptr);
+        EXPECT_EQ(e.GetSystem<DerivedSystem>(), nullptr);
+        EXPECT_EQ(e.GetSystem<OtherSystem>(), &other);
+        auto& owned = e.GetOrCreateSystem<DerivedSystem>();
+        EXPECT_EQ(e.GetSystem<BaseSystem>(), &owned);
+        EXPECT_EQ(&e.GetOrCreateSystem<DerivedSystem>(), &owned) << "made once";
+    }
+    Engine next;
+    EXPECT_EQ(next.GetSystem<OtherSystem>(), nullptr) << "nothing carries over to the next engine";
+    EXPECT_EQ(next.GetSystem<BaseSystem>(), nullptr);
+}

@@ -11,7 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace engine;
@@ -314,3 +320,129 @@ TEST(NavMeshScenes, UnloadingTheBakedSceneDropsItsMesh) {
 }
 
 } // namespace
+
+// --- the bake cache -------------------------------------------------------------------------------
+
+namespace {
+
+// A temporary cache directory for one test; the default (no cache without a held data directory)
+// comes back after it.
+class NavBakeCache : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "petshop-navcache-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        NavMeshWorld::SetCacheDirectory(dir_);
+    }
+    void TearDown() override {
+        NavMeshWorld::SetCacheDirectory({});
+        std::filesystem::remove_all(dir_);
+    }
+    std::vector<std::filesystem::path> CacheFiles() const {
+        std::vector<std::filesystem::path> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir_))
+            if (e.path().extension() == ".cache") out.push_back(e.path());
+        return out;
+    }
+
+    // The two rooms of NavTwoRooms, the corridor `corridor` m wide; bakes and says where paths go.
+    struct Result {
+        bool fromCache = false;
+        int tiles = 0;
+        std::vector<std::vector<Vector3>> paths;
+    };
+    Result BakeRooms(float corridor = 3.0f, float cellSize = 0.15f) {
+        Engine engine;
+        Floor(0, 0, 24, 10);
+        const float wall = (10.0f - corridor) / 2.0f;
+        Wall({0, 1, 5.0f - wall / 2.0f}, {2, 2, wall});
+        Wall({0, 1, -5.0f + wall / 2.0f}, {2, 2, wall});
+        NavMeshSettings s = NavMeshWorld::Get().settings();
+        s.cellSize = cellSize;
+        NavMeshWorld::Get().SetSettings(s);
+        Result r;
+        if (!NavMeshWorld::Get().Bake()) return r;
+        r.fromCache = NavMeshWorld::Get().lastBakeFromCache();
+        r.tiles = NavMeshWorld::Get().tileCount();
+        for (auto [from, to] : {std::pair{Vector3(-6, 0, 0), Vector3(6, 0, 0)}, std::pair{Vector3(-10, 0, 4), Vector3(10, 0, -4)},
+                                std::pair{Vector3(1.5f, 0, 4.5f), Vector3(-11, 0, -4.5f)}}) {
+            NavMeshPath p;
+            NavMesh::CalculatePath(from, to, p);
+            r.paths.push_back(p.corners);
+        }
+        return r;
+    }
+    std::filesystem::path dir_;
+};
+
+} // namespace
+
+TEST_F(NavBakeCache, ASecondStartTakesTheSameTilesFromTheCache) {
+    const Result first = BakeRooms();
+    EXPECT_FALSE(first.fromCache);
+    ASSERT_EQ(CacheFiles().size(), 1u);
+    const Result second = BakeRooms();
+    EXPECT_TRUE(second.fromCache);
+    EXPECT_EQ(second.tiles, first.tiles);
+    EXPECT_EQ(second.paths, first.paths);
+}
+
+TEST_F(NavBakeCache, AChangedSourceOrSettingBakesAgain) {
+    const Result wide = BakeRooms(3.0f);
+    const Result narrow = BakeRooms(1.0f);
+    EXPECT_FALSE(narrow.fromCache) << "a moved wall must not reuse the old tiles";
+    EXPECT_NE(narrow.paths, wide.paths);
+    const Result fine = BakeRooms(3.0f, 0.1f);
+    EXPECT_FALSE(fine.fromCache) << "another cell size must not reuse the old tiles";
+    EXPECT_TRUE(BakeRooms(1.0f).fromCache) << "each input keeps its own file";
+    EXPECT_EQ(BakeRooms(1.0f).paths, narrow.paths);
+    EXPECT_EQ(CacheFiles().size(), 3u);
+}
+
+TEST_F(NavBakeCache, ADamagedOrForeignCacheFileIsLoggedAndBakedAgain) {
+    const Result fresh = BakeRooms();
+    ASSERT_EQ(CacheFiles().size(), 1u);
+    const std::filesystem::path file = CacheFiles()[0];
+    std::string good;
+    {
+        std::ifstream in(file, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(good.size(), 200u);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool logged;
+    };
+    // A whole, good file of other sources under this input's name.
+    BakeRooms(1.0f);
+    std::string foreign;
+    for (const auto& f : CacheFiles())
+        if (f != file) {
+            std::ifstream in(f, std::ios::binary);
+            foreign.assign(std::istreambuf_iterator<char>(in), {});
+        }
+    ASSERT_FALSE(foreign.empty());
+    std::string flipped = good, otherKey = good;
+    flipped[good.size() / 2] ^= 0x20;
+    otherKey[20] ^= 0x01; // in the stored bake input; its checksum no longer matches either
+    const Case cases[] = {
+        {"empty", "", true},
+        {"cut short", good.substr(0, good.size() / 3), true},
+        {"one bit flipped", flipped, true},
+        {"another bake's input", otherKey, true},
+        {"not a cache file at all", std::string(good.size(), 'x'), true},
+        {"a good file of other sources", foreign, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        LogCapture log;
+        const Result r = BakeRooms();
+        EXPECT_FALSE(r.fromCache);
+        EXPECT_EQ(r.paths, fresh.paths);
+        EXPECT_EQ(log.Contains("navigation cache"), c.logged);
+        EXPECT_TRUE(BakeRooms().fromCache) << "the bake wrote a good file in its place";
+    }
+}

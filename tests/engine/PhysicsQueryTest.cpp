@@ -15,6 +15,7 @@
 #include <cctype>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,47 @@ TEST_F(PhysicsQuery, QueriesSeeTransformsMovedSinceTheLastStep) {
     box->SetSize({1, 1, 1});
     ASSERT_TRUE(Physics::Raycast(Vec3::zero, Vec3::forward, hit));
     EXPECT_NEAR(hit.distance, 1.0f, 1e-4f);
+}
+
+// Nothing moves between these rays, only a setting changes: the world must still be brought up
+// to date for the next query, whatever kind of setting it was.
+TEST_F(PhysicsQuery, QueriesSeeASettingChangedWithoutAMove) {
+    struct Case {
+        const char* what;
+        std::function<void(BoxCollider*)> change;
+        float distance; // of the next ray's hit, < 0 for none
+    };
+    const Case cases[] = {
+        {"nothing", [](BoxCollider*) {}, 4.5f},
+        {"size", [](BoxCollider* b) { b->SetSize({1, 1, 3}); }, 3.5f},
+        {"centre", [](BoxCollider* b) { b->SetCenter({0, 0, -1}); }, 3.5f},
+        {"made a trigger, rays passing triggers", [](BoxCollider* b) { b->SetIsTrigger(true); }, -1.0f},
+        {"switched off", [](BoxCollider* b) { b->SetEnabled(false); }, -1.0f},
+        {"its object switched off", [](BoxCollider* b) { b->gameObject()->SetActive(false); }, -1.0f},
+        {"a second collider added on its object",
+         [](BoxCollider* b) {
+             auto* more = b->gameObject()->AddComponent<BoxCollider>();
+             more->SetSize({1, 1, 5});
+         },
+         2.5f},
+    };
+    PhysicsWorld::Current().SetQueriesHitTriggers(false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* box = MakeBox("box", {0, 0, 5}, {1, 1, 1});
+        engine.Tick(0.02f);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(Vec3::zero, Vec3::forward, hit));
+        c.change(box);
+        const bool hits = Physics::Raycast(Vec3::zero, Vec3::forward, hit);
+        EXPECT_EQ(hits, c.distance >= 0.0f);
+        if (hits) {
+            EXPECT_NEAR(hit.distance, c.distance, 1e-4f);
+        }
+        Destroy(box->gameObject());
+        engine.Tick(0.02f);
+    }
+    PhysicsWorld::Current().SetQueriesHitTriggers(true);
 }
 
 TEST_F(PhysicsQuery, HitReportsTheChildColliderAndItsBody) {

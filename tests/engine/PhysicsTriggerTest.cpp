@@ -291,3 +291,51 @@ TEST_F(PhysicsTrigger, StaysKeepComingWhileNothingMovesAndReachEveryListener) {
     EXPECT_EQ(Of(plainLog), (Counts{1, 5, 1}));
     EXPECT_EQ(PhysicsWorld::Current().triggerPairCount(), 2u);
 }
+
+// A trigger pass tests again only the pairs with a collider changed since the last one; every
+// other pair touches as it did. Each kind of change must be seen in the step that follows it.
+TEST_F(PhysicsTrigger, EachKindOfChangeIsSeenByTheNextStepWhileOthersStandStill) {
+    struct Case {
+        const char* what;
+        std::function<void(BoxCollider* area, BoxCollider* crate)> change;
+        Counts crate; // what the crate hears in that step
+    };
+    const Case cases[] = {
+        {"nothing: the stay goes on", [](BoxCollider*, BoxCollider*) {}, {0, 1, 0}},
+        {"the crate moved out", [](BoxCollider*, BoxCollider* c) { c->transform()->SetPosition({5, 0.5f, 0}); },
+         {0, 0, 1}},
+        {"the area grown over it", [](BoxCollider* a, BoxCollider*) { a->SetSize({12, 1, 12}); }, {1, 0, 0}},
+        {"the area shrunk away from it", [](BoxCollider* a, BoxCollider*) { a->SetSize({1, 1, 1}); }, {0, 0, 1}},
+        {"the area's centre moved onto it", [](BoxCollider* a, BoxCollider*) { a->SetCenter({5, 0, 0}); },
+         {1, 0, 0}},
+        {"the area no longer a trigger", [](BoxCollider* a, BoxCollider*) { a->SetIsTrigger(false); }, {0, 0, 1}},
+        {"a trigger again", [](BoxCollider* a, BoxCollider*) { a->SetIsTrigger(true); }, {1, 0, 0}},
+        {"the crate's new parent carried it away",
+         [](BoxCollider*, BoxCollider* c) {
+             auto* holder = GameObject::Create("holder");
+             c->transform()->SetParent(holder->transform(), true);
+             holder->transform()->SetPosition({-5, 0, 0});
+         },
+         {0, 0, 1}},
+    };
+    BoxCollider* area = Box("area", {0, 0.5f, 0}, {4, 1, 4}, true);
+    BoxCollider* crate = Box("crate", {1, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, false);
+    // Many bystanders the area touches all along: their pairs are kept, not tested again.
+    std::vector<TriggerLog*> bystanders;
+    for (int i = 0; i < 8; ++i)
+        bystanders.push_back(
+            Log(Box("by" + std::to_string(i), {-1.5f + 0.4f * float(i), 0.5f, 1.5f}, {0.2f, 0.2f, 0.2f}, false)));
+    TriggerLog* heard = Log(crate);
+    Step();
+    ASSERT_EQ(Of(heard), (Counts{1, 0, 0}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        heard->Reset();
+        for (TriggerLog* b : bystanders) b->Reset();
+        c.change(area, crate);
+        Step();
+        EXPECT_EQ(Of(heard), c.crate);
+        const bool reaches = area->isTrigger() && area->size().x >= 4.0f && area->center().x == 0.0f;
+        for (TriggerLog* b : bystanders) EXPECT_EQ(b->stay + b->enter, reaches ? 1 : 0) << b->gameObject()->name();
+    }
+}

@@ -18,12 +18,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -163,6 +166,57 @@ TEST_F(PlayerPrefsTest, CrashLosesOnlyWhatWasNotSaved) {
     EXPECT_EQ(PlayerPrefs::GetInt("coins"), 100);
     EXPECT_EQ(PlayerPrefs::GetString("name"), "Rex");
     EXPECT_FALSE(PlayerPrefs::HasKey("volume"));
+}
+
+// A text of the length already stored is rewritten in place, anything else replaces the row:
+// every kind of change must read back the same after a crash.
+TEST_F(PlayerPrefsTest, EveryKindOfChangeToAStoredKeyReadsBack) {
+    ASSERT_TRUE(PlayerPrefs::Open(StorePath()));
+    const std::string longText(30 * 1024, 'a'); // over many pages
+    std::string sameLength = longText;
+    sameLength[20000] = 'b';
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        PrefValue expected; // of "k"
+    };
+    const std::vector<Case> cases = {
+        {"a long text", [&] { PlayerPrefs::SetString("k", longText); }, longText},
+        {"one byte of it changed", [&] { PlayerPrefs::SetString("k", sameLength); }, sameLength},
+        {"changed twice before one save",
+         [&] {
+             PlayerPrefs::SetString("k", longText);
+             PlayerPrefs::SetString("k", "short");
+         },
+         std::string("short")},
+        {"a text of the same length", [&] { PlayerPrefs::SetString("k", "shirt"); }, std::string("shirt")},
+        {"a longer one", [&] { PlayerPrefs::SetString("k", sameLength); }, sameLength},
+        {"an int in its place", [&] { PlayerPrefs::SetInt("k", 7); }, 7},
+        {"a text again", [&] { PlayerPrefs::SetString("k", "seven"); }, std::string("seven")},
+        {"deleted and set again, same length",
+         [&] {
+             PlayerPrefs::DeleteKey("k");
+             PlayerPrefs::SetString("k", "eight");
+         },
+         std::string("eight")},
+        {"everything deleted, then set to the same length",
+         [&] {
+             PlayerPrefs::DeleteAll();
+             PlayerPrefs::SetString("k", "nine!");
+         },
+         std::string("nine!")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        PlayerPrefs::SetInt("other", 1);
+        ASSERT_TRUE(PlayerPrefs::Save());
+        Crash();
+        EXPECT_EQ(PlayerPrefs::GetRaw("k"), std::optional<PrefValue>(c.expected));
+        EXPECT_EQ(PlayerPrefs::GetInt("other"), 1);
+        EXPECT_EQ(PlayerPrefs::KeysForDump().size(), 2u);
+    }
+    EXPECT_TRUE(problems_.empty());
 }
 
 TEST_F(PlayerPrefsTest, FlushScopeWritesItsChangesTogether) {
@@ -1057,6 +1111,131 @@ TEST_F(PlayerPrefsTest, KilledDuringSavesLeavesOneWholeFlush) {
         stored = *now;
     }
     EXPECT_GT(completedSaves, 0);
+}
+
+// --- Folding the journal -------------------------------------------------------------------------------------
+
+// Small journal limits, so that a few saves cross them; restored when the test ends.
+class PlayerPrefsJournalTest : public PlayerPrefsTest {
+protected:
+    static constexpr int kFoldAt = 64, kCap = 512; // pages
+    void SetUp() override {
+        PlayerPrefsTest::SetUp();
+        PlayerPrefs::SetJournalLimitsForTest(kFoldAt, kCap);
+    }
+    void TearDown() override {
+        PlayerPrefs::Close(false);
+        PlayerPrefs::SetCheckpointHookForTest(nullptr, nullptr);
+        PlayerPrefs::SetJournalLimitsForTest(0, 0);
+        PlayerPrefsTest::TearDown();
+    }
+};
+
+struct PassLog {
+    std::mutex mutex;
+    int passes = 0;
+    bool onSavingThread = false;
+    std::thread::id saver = std::this_thread::get_id();
+};
+
+void NotePass(bool running, void* user) {
+    auto* log = static_cast<PassLog*>(user);
+    std::lock_guard lock(log->mutex);
+    if (!running) return;
+    ++log->passes;
+    log->onSavingThread |= std::this_thread::get_id() == log->saver;
+}
+
+// Saves back to back, faster than any disk folds them: the journal is folded by another thread,
+// never grows far past its cap, and what it held is in the store after a crash.
+TEST_F(PlayerPrefsJournalTest, JournalIsFoldedOffTheSavingThreadAndStaysBounded) {
+    ASSERT_TRUE(PlayerPrefs::Open(StorePath()));
+    PassLog log;
+    PlayerPrefs::SetCheckpointHookForTest(&NotePass, &log);
+    const fs::path wal = StorePath().string() + "-wal";
+    constexpr int kSaves = 400; // 50 KB each: 13 pages, about ten times the cap in all
+    std::uintmax_t largest = 0;
+    for (int i = 0; i < kSaves; ++i) {
+        PlayerPrefs::SetString("batch/big", BigValue(i));
+        PlayerPrefs::SetInt("batch/n", i);
+        ASSERT_TRUE(PlayerPrefs::Save()) << i;
+        largest = std::max(largest, fs::file_size(wal));
+    }
+    {
+        std::lock_guard lock(log.mutex);
+        EXPECT_GT(log.passes, 0);
+        EXPECT_FALSE(log.onSavingThread) << "a Save folded the journal itself";
+    }
+    // The cap, and a few saves that may slip past it while a slow disk folds.
+    const std::uintmax_t page = 4096 + 24;
+    EXPECT_LE(largest, page * (kCap + 4 * 13)) << "the journal outgrew its cap";
+    Crash();
+    EXPECT_EQ(PlayerPrefs::GetInt("batch/n", -1), kSaves - 1);
+    EXPECT_EQ(PlayerPrefs::GetString("batch/big"), BigValue(kSaves - 1));
+    EXPECT_TRUE(problems_.empty());
+}
+
+// Child side of the kill test below: tells the parent of every save it completes (its iteration)
+// and of every fold of the journal that starts (-1).
+int passReportFd = -1;
+void ReportPass(bool running, void*) {
+    const int started = -1;
+    if (running && write(passReportFd, &started, sizeof started) != sizeof started) _exit(5);
+}
+
+// The process dies while another thread folds the journal into the store: every key is still at
+// its old or its new value, one whole flush.
+TEST_F(PlayerPrefsJournalTest, KilledWhileTheJournalIsFoldedLeavesOneWholeFlush) {
+    std::mt19937 rng(testing::UnitTest::GetInstance()->random_seed());
+    int stored = -1;
+    int passesSeen = 0;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        PlayerPrefs::Close(false);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const int first = stored + 1;
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            passReportFd = fds[1];
+            PlayerPrefs::SetCheckpointHookForTest(&ReportPass, nullptr);
+            SaveForever(StorePath(), first, fds[1]);
+        }
+        close(fds[1]);
+
+        // Kill a little after the 1st to 3rd fold has started, most likely while it runs.
+        int reported = -1, value = 0;
+        for (int folds = 1 + int(rng() % 3); folds > 0 && read(fds[0], &value, sizeof value) == sizeof value;) {
+            if (value < 0) {
+                --folds;
+                ++passesSeen;
+            } else {
+                reported = value;
+            }
+        }
+        usleep(rng() % 400);
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        while (read(fds[0], &value, sizeof value) == sizeof value)
+            if (value >= 0) reported = value;
+        close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "saver stopped by itself, status " << status;
+
+        problems_.clear();
+        ASSERT_TRUE(PlayerPrefs::Open(StorePath()));
+        EXPECT_TRUE(problems_.empty());
+        EXPECT_TRUE(CorruptCopies(dir_).empty());
+        std::optional<int> now = StoredIteration();
+        ASSERT_TRUE(now.has_value()) << "keys of one batch disagree: a torn flush";
+        const int floor = reported >= 0 ? reported : stored;
+        EXPECT_TRUE(*now == floor || *now == (reported >= 0 ? reported + 1 : first))
+            << "stored " << *now << ", last reported " << reported << ", before " << stored;
+        stored = *now;
+    }
+    EXPECT_GE(passesSeen, 10) << "the journal was never folded while saving";
 }
 
 // --- DataPaths ------------------------------------------------------------------------------------------------

@@ -72,3 +72,71 @@ TEST(BlobShadows, ACasterIsNeverItsOwnSurfaceAndTheRestStillCount) {
 }
 
 } // namespace
+
+namespace {
+
+// A store's worth of surfaces and casters: floor, fixtures with boards, units on the boards (each
+// a caster and a receiver), boxes on the floor, figures walking, a few hanging high.
+struct Scene {
+    std::vector<Bounds> receivers, casters;
+    std::vector<std::size_t> casterAsReceiver;
+};
+
+Scene BusyScene(std::uint32_t seed, bool onOneLine) {
+    std::uint32_t state = seed;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24);
+    };
+    Scene s;
+    s.receivers.push_back(kFloor);
+    s.receivers.push_back(kWall);
+    for (int f = 0; f < 40; ++f) {
+        const float x = -9.0f + 18.0f * next(), z = onOneLine ? 0.0f : -9.0f + 18.0f * next();
+        for (int level = 0; level < 4; ++level) {
+            const float top = 0.3f + 0.45f * float(level);
+            s.receivers.push_back(Box({x, top - 0.02f, z}, {1.8f, 0.04f, 0.5f}));
+            for (int u = 0; u < 6; ++u) {
+                const Bounds unit = Box({x - 0.75f + 0.3f * float(u), top + 0.08f, z}, {0.12f, 0.16f, 0.12f});
+                s.casterAsReceiver.push_back(s.receivers.size());
+                s.receivers.push_back(unit);
+                s.casters.push_back(unit);
+            }
+        }
+    }
+    for (int i = 0; i < 60; ++i) {
+        const float x = -10.0f + 20.0f * next(), z = onOneLine ? 0.0f : -10.0f + 20.0f * next();
+        const float y = i % 10 == 0 ? 1.0f + 3.0f * next() : 0.2f; // some held up or hanging
+        s.casters.push_back(Box({x, y, z}, {0.6f, 0.4f, 0.5f}));
+        s.casterAsReceiver.push_back(SIZE_MAX);
+    }
+    // A receiver whose edge lies exactly on a caster's centre counts as under it.
+    s.casters.push_back(Box({3.0f, 1.6f, 0.0f}, {0.2f, 0.2f, 0.2f}));
+    s.casterAsReceiver.push_back(SIZE_MAX);
+    s.receivers.push_back(Box({2.5f, 1.4f, 0.0f}, {1.0f, 0.2f, 1.0f}));
+    return s;
+}
+
+} // namespace
+
+TEST(BlobShadows, AllAtOnceGivesWhatEachCasterGetsAlone) {
+    for (std::uint32_t seed : {1u, 7u, 42u}) {
+        for (bool onOneLine : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << (onOneLine ? ", all on one line" : ""));
+            const Scene s = BusyScene(seed, onOneLine);
+            std::vector<BlobShadow> want;
+            for (std::size_t i = 0; i < s.casters.size(); ++i) {
+                BlobShadow b;
+                if (BlobShadows::Place(s.casters[i], s.receivers, s.casterAsReceiver[i], b)) want.push_back(b);
+            }
+            ASSERT_GT(want.size(), s.casters.size() / 2);
+            const std::vector<BlobShadow> got = BlobShadows::PlaceAll(s.casters, s.casterAsReceiver, s.receivers);
+            ASSERT_EQ(got.size(), want.size());
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                EXPECT_EQ(got[i].centre, want[i].centre) << "blob " << i;
+                EXPECT_EQ(got[i].halfSize, want[i].halfSize) << "blob " << i;
+                EXPECT_EQ(got[i].strength, want[i].strength) << "blob " << i;
+            }
+        }
+    }
+}

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <glm/gtc/matrix_transform.hpp>
+
 using namespace engine;
 
 namespace {
@@ -78,4 +82,206 @@ TEST(Transform, HierarchyGuardsAndSiblingOrder) {
     EXPECT_EQ(b->transform()->GetSiblingIndex(), 1);
     EXPECT_EQ(a->transform()->GetChild(5), nullptr);
     EXPECT_EQ(c->Path(), "a/c");
+}
+
+// --- cached world values ------------------------------------------------------------------------
+// World values are kept between reads. Every case below reads the whole hierarchy first, so a
+// change that fails to reach a cached value shows as a stale one; each is checked against the
+// world pose composed afresh from the local values up the chain.
+namespace {
+
+Matrix4 LocalMatrix(const Transform* t) {
+    return glm::translate(Matrix4(1.0f), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
+           glm::scale(Matrix4(1.0f), t->localScale());
+}
+
+Matrix4 ComposedWorld(const Transform* t) {
+    return t->parent() ? ComposedWorld(t->parent()) * LocalMatrix(t) : LocalMatrix(t);
+}
+
+Quaternion ComposedRotation(const Transform* t) {
+    return t->parent() ? ComposedRotation(t->parent()) * t->localRotation() : t->localRotation();
+}
+
+Vector3 ComposedScale(const Transform* t) {
+    return t->parent() ? ComposedScale(t->parent()) * t->localScale() : t->localScale();
+}
+
+void ExpectMatrixNear(const Matrix4& a, const Matrix4& b, float eps = 1e-4f) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r) EXPECT_NEAR(a[c][r], b[c][r], eps) << "element [" << c << "][" << r << "]";
+}
+
+// Reads every world value once, as a frame would (and so fills whatever is cached).
+void ReadAll(const Transform* t) {
+    (void)t->localToWorldMatrix();
+    (void)t->worldToLocalMatrix();
+    (void)t->position();
+    (void)t->rotation();
+    (void)t->lossyScale();
+    for (int i = 0; i < t->childCount(); ++i) ReadAll(t->GetChild(i));
+}
+
+void ExpectComposed(const Transform* t) {
+    SCOPED_TRACE(t->gameObject()->Path());
+    const Matrix4 world = ComposedWorld(t);
+    ExpectMatrixNear(t->localToWorldMatrix(), world);
+    ExpectMatrixNear(t->worldToLocalMatrix(), glm::inverse(world), 1e-3f);
+    ExpectNear(t->position(), Vector3(world[3]));
+    ExpectNear(t->lossyScale(), ComposedScale(t));
+    const Quaternion r = glm::normalize(ComposedRotation(t));
+    ExpectNear(t->forward(), r * Vec3::forward);
+    ExpectNear(t->up(), r * Vec3::up);
+    ExpectNear(t->TransformPoint({0.3f, -1.0f, 2.0f}), Vector3(world * Vector4(0.3f, -1.0f, 2.0f, 1.0f)));
+    for (int i = 0; i < t->childCount(); ++i) ExpectComposed(t->GetChild(i));
+}
+
+// room > shelf > rack > tag, with a second rack beside the first and a store elsewhere.
+struct Store {
+    Transform* room;
+    Transform* shelf;
+    Transform* rack;
+    Transform* sideRack;
+    Transform* tag;
+    Transform* other;
+};
+
+Store MakeStore() {
+    Store s;
+    s.room = GameObject::Create("room")->transform();
+    s.room->SetPosition({2, 0, 1});
+    s.room->SetEulerAngles({0, 30, 0});
+    s.shelf = GameObject::Create("shelf", s.room)->transform();
+    s.shelf->SetLocalPosition({1, 0, 3});
+    s.shelf->SetLocalScale({1.5f, 1.0f, 2.0f});
+    s.rack = GameObject::Create("rack", s.shelf)->transform();
+    s.rack->SetLocalPosition({0, 1.2f, 0});
+    s.rack->SetLocalEulerAngles({10, 0, 0});
+    s.sideRack = GameObject::Create("sideRack", s.shelf)->transform();
+    s.sideRack->SetLocalPosition({0.5f, 0.4f, 0});
+    s.tag = GameObject::Create("tag", s.rack)->transform();
+    s.tag->SetLocalPosition({0, 0.1f, -0.3f});
+    s.other = GameObject::Create("other")->transform();
+    s.other->SetPosition({-5, 1, 2});
+    s.other->SetEulerAngles({0, -70, 15});
+    s.other->SetLocalScale({0.5f, 0.5f, 0.5f});
+    return s;
+}
+
+struct ChangeCase {
+    const char* what;
+    std::function<void(Store&)> change;
+    std::optional<bool> tagMoves; // the tag's world pose is another after the change
+};
+
+} // namespace
+
+TEST(TransformWorldCache, ReadsAfterAChangeUpTheChainAreFresh) {
+    const ChangeCase cases[] = {
+        {"grandparent moved", [](Store& s) { s.room->SetPosition({7, 0.5f, -2}); }, true},
+        {"grandparent turned", [](Store& s) { s.room->SetEulerAngles({0, 120, 0}); }, true},
+        {"grandparent turned about itself", [](Store& s) { s.room->Rotate({0, 45, 0}); }, true},
+        {"grandparent turned about a point", [](Store& s) { s.room->RotateAround({0, 0, 0}, Vec3::up, 90.0f); }, true},
+        {"grandparent looks elsewhere", [](Store& s) { s.room->LookAt(Vector3(-10, 0, 0)); }, true},
+        {"grandparent translated", [](Store& s) { s.room->Translate({0, 0, 2}); }, true},
+        {"grandparent scaled", [](Store& s) { s.room->SetLocalScale({2, 2, 2}); }, true},
+        {"parent scaled", [](Store& s) { s.shelf->SetLocalScale({0.5f, 3.0f, 1.0f}); }, true},
+        {"parent moved locally", [](Store& s) { s.shelf->SetLocalPosition({-2, 0, 0}); }, true},
+        {"parent re-parented, world pose kept, then the new parent moves",
+         [](Store& s) {
+             s.shelf->SetParent(s.other, true);
+             ReadAll(s.room);
+             ReadAll(s.other);
+             s.other->SetPosition({0, 0, 9});
+         },
+         true},
+        {"parent re-parented, local values kept", [](Store& s) { s.shelf->SetParent(s.other, false); }, true},
+        {"parent detached, then the old grandparent moves",
+         [](Store& s) {
+             s.shelf->SetParent(nullptr, false);
+             ReadAll(s.shelf);
+             s.room->SetPosition({30, 0, 0});
+         },
+         true},
+        {"children detached, then the grandparent moves",
+         [](Store& s) {
+             s.shelf->DetachChildren();
+             ReadAll(s.rack);
+             const Vector3 at = s.tag->position();
+             s.room->SetPosition({30, 0, 0});
+             ExpectNear(s.tag->position(), at); // it no longer follows the room
+         },
+         std::nullopt}, // the shelf's skew cannot come along
+        {"parent switched off while the grandparent moves",
+         [](Store& s) {
+             s.shelf->gameObject()->SetActive(false);
+             s.room->SetPosition({0, 3, 0});
+             ReadAll(s.room);
+             s.shelf->gameObject()->SetActive(true);
+             s.room->SetPosition({0, 4, 0});
+         },
+         true},
+        {"a sibling destroyed, then the parent moves",
+         [](Store& s) {
+             Destroy(s.sideRack->gameObject());
+             Engine::Current()->Tick(0.02f);
+             s.shelf->SetLocalPosition({0, 0, -4});
+         },
+         true},
+        {"the tag itself re-parented under a moving root",
+         [](Store& s) {
+             s.tag->SetParent(s.other);
+             s.other->Rotate({0, 0, 40}, Space::World);
+         },
+         true},
+    };
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e;
+        Store s = MakeStore();
+        ReadAll(s.room);
+        ReadAll(s.other);
+        const Matrix4 tagBefore = s.tag->localToWorldMatrix();
+        c.change(s);
+        for (Transform* root : {s.room, s.other, s.shelf->root(), s.rack->root(), s.tag->root()}) ExpectComposed(root);
+        float moved = 0.0f;
+        const Matrix4 tagAfter = s.tag->localToWorldMatrix();
+        for (int k = 0; k < 4; ++k) moved += glm::length(tagAfter[k] - tagBefore[k]);
+        if (c.tagMoves) {
+            EXPECT_EQ(moved > 1e-3f, *c.tagMoves);
+        }
+    }
+}
+
+TEST(TransformWorldCache, ACopyIsPlacedFromItsOwnParentNotFromTheOriginal) {
+    Engine e;
+    Store s = MakeStore();
+    ReadAll(s.room);
+    struct Case {
+        const char* what;
+        std::function<GameObject*()> copy;
+    };
+    const Case cases[] = {
+        {"a root copy at another pose",
+         [&] { return Instantiate(s.room->gameObject(), Vector3(-8, 0, 5), Quat::Euler(0, 200, 0)); }},
+        {"a copy of the shelf under another root", [&] { return Instantiate(s.shelf->gameObject(), s.other); }},
+        {"a template's copy", [&] {
+             GameObject* tmpl = GameObject::CreateTemplate("tmplShelf");
+             GameObject* board = GameObject::CreateTemplate("board");
+             board->transform()->SetParent(tmpl->transform());
+             board->transform()->SetLocalPosition({0, 2, 0});
+             ReadAll(tmpl->transform());
+             return Instantiate(tmpl, Vector3(4, 0, 4), Quat::Euler(0, 90, 0), s.other);
+         }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* copy = c.copy();
+        ASSERT_NE(copy, nullptr);
+        ExpectComposed(copy->transform()->root());
+        // The copy moves on its own; the original stays where it was.
+        const Vector3 original = s.tag->position();
+        copy->transform()->Translate({1, 0, 0}, Space::World);
+        ExpectComposed(copy->transform()->root());
+        ExpectNear(s.tag->position(), original);
+    }
 }

@@ -463,6 +463,7 @@ TEST_F(UiEventTest, DraggingTheSliderSetsItsValue) {
     es.PointerMove(0, {1060, 700}); // off it vertically still drags
     EXPECT_FLOAT_EQ(s->value(), 0.75f);
     EXPECT_FLOAT_EQ(fill->rectTransform()->anchorMax().x, 0.75f);
+    EXPECT_FLOAT_EQ(fill->fillAmount(), 1.0f); // sized once, by its anchors
     es.PointerMove(0, {1500, 540});
     es.PointerUp(0, {1500, 540});
     EXPECT_FLOAT_EQ(s->value(), 1.0f);
