@@ -1,6 +1,7 @@
-// A shop floor that uses everything the renderer draws: lit and textured primitives, an
-// outline, emission, glass, the sky at a chosen hour, price tags and a speech bubble on world
-// canvases, a row of animated figures read from their model files, and a HUD with every widget.
+// Two views. First the gallery: every figure read from its model file, on a wall case of its
+// own, each playing its states in turn. Its Shop button turns to a shop floor that uses everything
+// the renderer draws: lit and textured primitives, an outline, emission, glass, the sky at a
+// chosen hour, price tags and a speech bubble on world canvases, and a HUD with every widget.
 // It is also the renderer's load test: at least 300 mesh renderers and 200 UI graphics.
 #include "engine/Animator.h"
 #include "engine/Billboard.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Ui.h"
 #include "scenes/SceneKit.h"
+#include "sdk/MediationAds.h"
 #include "scenes/Scenes.h"
 
 #include <algorithm>
@@ -157,7 +159,7 @@ struct DemoStateCycle : Component, AnimationEventReceiver {
     void Show() {
         auto* a = GetComponent<Animator>();
         const std::string state = a ? a->GetCurrentStateName() : std::string();
-        if (label) label->SetText(Str("<b>", title, "</b>\n<size=9>", state, "</size>"));
+        if (label) label->SetText(Str("<b>", title, "</b>\n<size=10>", state, "</size>"));
     }
     bool OnAnimationEvent(std::string_view e) override {
         if (e != "EventWave") return false;
@@ -179,6 +181,12 @@ struct DemoDirector : Component {
     Ref<Slider> timeSlider;
     std::vector<Ref<MeshRenderer>> outlineCycle;
     int outlined = 0;
+    // The two views: the figure gallery (first) and the shop floor with its panels.
+    Ref<Transform> camera;
+    Vector3 shopAt{0.0f}, shopLooksAt{0.0f, 0.0f, 1.0f}, galleryAt{0.0f}, galleryLooksAt{0.0f, 0.0f, 1.0f};
+    std::vector<Ref<GameObject>> shopPanels; // would cover the gallery
+    Ref<Text> viewLabel;
+    bool gallery = true;
 
     static void PlaceSun(Light& light, float hours) {
         float a = (hours - 12.0f) / 12.0f * Mathf::PI;
@@ -202,6 +210,17 @@ struct DemoDirector : Component {
         RenderSettings::SetTimeOfDay(h);
         if (Light* l = sun.Get()) PlaceSun(*l, h);
         if (sliderValue) sliderValue->SetText(FormatFixed(h, 1) + " h");
+    }
+
+    void ShowGallery(bool on) {
+        gallery = on;
+        if (Transform* t = camera.Get()) {
+            t->SetPosition(on ? galleryAt : shopAt);
+            t->LookAt(on ? galleryLooksAt : shopLooksAt);
+        }
+        for (auto& panel : shopPanels)
+            if (GameObject* go = panel.Get()) go->SetActive(!on);
+        if (viewLabel) viewLabel->SetText(on ? "Shop" : "Figures");
     }
 
     void ToggleOutline() {
@@ -228,80 +247,102 @@ struct DemoDirector : Component {
 
 // --- the figure gallery ------------------------------------------------------------------------
 
-// Every figure from assets/models on shelves facing the camera, six to a row, each shrunk to
-// its cell and cycling its states under a name plate. The rows stay between the HUD's top bar
-// and the banner strip at the bottom of the screen.
-constexpr Vector3 kCameraAt{-1.6f, 5.2f, -10.5f};
-constexpr Vector3 kCameraLooksAt{-1.6f, 2.0f, 4.0f};
+// Every figure from assets/models on the boards of a wall case of its own, away from the shop
+// (whose world canvases would show through), nine to a row, each shrunk to its cell and cycling
+// its states under a name plate. Seen straight on from kGalleryEye, the case fills the screen
+// between the HUD's top bar and the controls over the banner strip.
+constexpr Vector3 kShopCameraAt{-1.6f, 5.2f, -10.5f};
+constexpr Vector3 kShopCameraLooksAt{-1.6f, 2.0f, 4.0f};
+constexpr Vector3 kGalleryOrigin{60.0f, 0.0f, 0.0f};
+constexpr int kGalleryColumns = 9, kGalleryRows = 4;
+constexpr float kGalleryDistance = 6.5f;            // from the eye to the figures' plane
+constexpr float kCellW = 1.2f, kCellH = 1.05f;      // one figure with its plate
+constexpr float kFigureH = 0.6f, kBottomBoard = 0.6f;
+// The case's middle sits this far over the eye: the top bar is shorter than the controls and the
+// banner strip under the case.
+constexpr float kGalleryLift = 0.42f;
+constexpr Vector3 kGalleryEye{kGalleryOrigin.x, kBottomBoard + kGalleryRows * kCellH * 0.5f - kGalleryLift,
+                              kGalleryOrigin.z};
 
-void BuildGallery() {
-    struct Figure {
-        const char* title;
-        const char* file;
-        bool animal; // turned three-quarters, so the silhouette shows
-    };
-    const Figure figures[] = {
-        {"Person", "person", false},          {"Customer (m)", "customer_male", false},
-        {"Customer (f)", "customer_female", false}, {"VIP", "vip", false},
-        {"Cashier", "cashier", false},        {"Cleaner", "cleaner", false},
-        {"Gift visitor", "gift_visitor", false}, {"Mascot", "mascot", false},
-        {"Delivery box", "delivery_box", true},
-        {"Capybara", "capybara", true},       {"Chihuahua", "chihuahua", true},
-        {"Bicolor cat", "bicolor_cat", true}, {"Coon cat", "coon_cat", true},
-        {"Lykoi cat", "lykoi_cat", true},     {"Sphynx cat", "sphynx_cat", true},
-        {"Ragdoll cat", "ragdoll_cat", true}, {"Husky", "husky", true},
-        {"Shiba inu", "shiba_inu", true},
-        {"Mountain dog", "mountain_dog", true}, {"Sheep dog", "sheep_dog", true},
-        {"Pug", "pug", true},                 {"Rabbit", "rabbit", true},
-        {"Panda", "panda", true},             {"Red panda", "red_panda", true},
-        {"Bag", "goods_bag", true},           {"Can", "goods_can", true},
-        {"Bottle", "goods_bottle", true},
-        {"Bone", "goods_bone", true},         {"Toys", "goods_toy", true},
-        {"Pack", "goods_box", true},          {"Tray", "goods_tray", true},
-        {"Bowl", "bowl", true},               {"Brush", "brush", true},
-        {"Broom", "broom", false},            {"Garbage", "garbage", true},
-        {"Droppings", "droppings", true},
-    };
-    constexpr int kColumns = 6;
-    constexpr float kDistance = 6.0f, kCellW = 0.86f, kCellH = 0.74f, kFigureH = 0.4f;
-    const Vector3 forward = Normalized(kCameraLooksAt - kCameraAt);
-    const Vector3 right = Normalized(glm::cross(Vector3(0, 1, 0), forward));
-    const Vector3 up = glm::cross(forward, right);
-    // Between the stock and catalogue panels of the HUD.
-    const Vector3 centre = kCameraAt + forward * kDistance + up * 0.02f - right * 0.16f;
-    const int rows = (int(std::size(figures)) + kColumns - 1) / kColumns;
-    const float yaw = std::atan2(-forward.x, -forward.z) * Mathf::Rad2Deg;
+struct GalleryFigure {
+    const char* title;
+    const char* file;
+    bool turned; // three-quarters, so the silhouette shows
+};
 
-    for (int i = 0; i < int(std::size(figures)); ++i) {
-        const Figure& f = figures[i];
-        const int col = i % kColumns, row = i / kColumns;
-        const Vector3 cell = centre + right * ((float(col) - float(kColumns - 1) * 0.5f) * kCellW) +
-                             up * ((float(rows - 1) * 0.5f - float(row)) * kCellH);
-        const Vector3 floor = cell - up * (kCellH * 0.4f);
-        if (col == 0) {
-            auto* shelf = scenes::kit::Mesh("GalleryShelf", PrimitiveMesh::Cube, floor - up * 0.02f,
-                                            {kCellW * kColumns, 0.03f, 0.45f}, Hex(0xE8DCC8));
-            shelf->transform()->SetEulerAngles({0.0f, yaw, 0.0f});
-        }
+const GalleryFigure kFigures[] = {
+    {"Person", "person", false},           {"Customer (m)", "customer_male", false},
+    {"Customer (f)", "customer_female", false}, {"VIP", "vip", false},
+    {"Cashier", "cashier", false},         {"Cleaner", "cleaner", false},
+    {"Gift visitor", "gift_visitor", false}, {"Mascot", "mascot", false},
+    {"Delivery box", "delivery_box", true},
+    {"Capybara", "capybara", true},        {"Chihuahua", "chihuahua", true},
+    {"Bicolor cat", "bicolor_cat", true},  {"Coon cat", "coon_cat", true},
+    {"Lykoi cat", "lykoi_cat", true},      {"Sphynx cat", "sphynx_cat", true},
+    {"Ragdoll cat", "ragdoll_cat", true},  {"Husky", "husky", true},
+    {"Shiba inu", "shiba_inu", true},
+    {"Mountain dog", "mountain_dog", true}, {"Sheep dog", "sheep_dog", true},
+    {"Pug", "pug", true},                  {"Rabbit", "rabbit", true},
+    {"Panda", "panda", true},              {"Red panda", "red_panda", true},
+    {"Bag", "goods_bag", true},            {"Can", "goods_can", true},
+    {"Bottle", "goods_bottle", true},
+    {"Bone", "goods_bone", true},          {"Toys", "goods_toy", true},
+    {"Pack", "goods_box", true},           {"Tray", "goods_tray", true},
+    {"Bowl", "bowl", true},                {"Brush", "brush", true},
+    {"Broom", "broom", false},             {"Garbage", "garbage", true},
+    {"Droppings", "droppings", true},
+};
+static_assert(std::size(kFigures) <= std::size_t(kGalleryColumns * kGalleryRows), "the case has a cell per figure");
+
+void BuildGallery(DemoDirector& director) {
+    director.galleryAt = kGalleryEye;
+    director.galleryLooksAt = kGalleryEye + Vector3(0.0f, 0.0f, kGalleryDistance);
+    const float planeZ = kGalleryOrigin.z + kGalleryDistance;
+    const float width = kCellW * float(kGalleryColumns);
+    const float height = kCellH * float(kGalleryRows);
+    const Vector3 middle(kGalleryOrigin.x, 0.0f, planeZ);
+
+    // The case: a back, two sides, a board under every row, a plinth and a floor to stand on.
+    const Vector4 wood = Hex(0xB98A5E), back = Hex(0xE9E2D4);
+    Mesh("GalleryFloor", PrimitiveMesh::Plane, middle + Vector3(0.0f, 0.001f, -4.0f), {20.0f, 1.0f, 14.0f}, Hex(0xCFC6B8));
+    Mesh("GalleryBack", PrimitiveMesh::Cube, middle + Vector3(0.0f, 4.0f, 0.45f), {width + 6.0f, 8.0f, 0.1f}, back);
+    for (float side : {-1.0f, 1.0f})
+        Mesh("GallerySide", PrimitiveMesh::Cube, middle + Vector3(side * (width * 0.5f + 0.08f), kBottomBoard + height * 0.5f, 0.1f),
+             {0.16f, height + 0.2f, 0.8f}, wood);
+    Mesh("GalleryPlinth", PrimitiveMesh::Cube, middle + Vector3(0.0f, kBottomBoard * 0.5f, 0.1f),
+         {width + 0.32f, kBottomBoard, 0.8f}, wood * Vector4(0.8f, 0.8f, 0.8f, 1.0f));
+    for (int row = 0; row < kGalleryRows; ++row)
+        Mesh("GalleryBoard", PrimitiveMesh::Cube, middle + Vector3(0.0f, kBottomBoard + float(row) * kCellH - 0.02f, 0.1f),
+             {width, 0.04f, 0.8f}, wood);
+
+    for (int i = 0; i < int(std::size(kFigures)); ++i) {
+        const GalleryFigure& f = kFigures[i];
+        const int col = i % kGalleryColumns, row = i / kGalleryColumns;
+        // The first row on top, read left to right like the list.
+        const Vector3 foot = middle + Vector3((float(col) - float(kGalleryColumns - 1) * 0.5f) * kCellW,
+                                              kBottomBoard + float(kGalleryRows - 1 - row) * kCellH, 0.0f);
         auto model = Model::Load(std::string("models/") + f.file + ".glb", Vector3(0.4f));
         GameObject* go = model->Instantiate(f.title, nullptr);
         const Vector3 ext = model->bounds().size();
-        float s = kFigureH / std::max(ext.y, 1e-3f);
-        s = std::min(s, (kCellW * 0.8f) / std::max({ext.x, ext.z, 1e-3f}));
+        // A turned figure spans its diagonal, and its near corner comes closer to the eye.
+        const float across = f.turned ? std::hypot(ext.x, ext.z) : std::max(ext.x, ext.z);
+        const float s = std::min(kFigureH / std::max(ext.y, 1e-3f), kCellW * 0.62f / std::max(across, 1e-3f));
         go->transform()->SetLocalScale(Vector3(s));
-        go->transform()->SetPosition(floor - Vector3(0, model->bounds().min().y * s, 0));
-        go->transform()->SetEulerAngles({0.0f, yaw + (f.animal ? -40.0f : 0.0f), 0.0f});
+        go->transform()->SetPosition(foot - Vector3(0, model->bounds().min().y * s, 0));
+        // Facing the eye (figures face +z): turned half round, animals a little more.
+        go->transform()->SetEulerAngles({0.0f, 180.0f + (f.turned ? -40.0f : 0.0f), 0.0f});
         auto* cycle = go->AddComponent<DemoStateCycle>();
         cycle->title = f.title;
-        cycle->state = 0;
+        // Neighbours start in different states and change at different moments.
+        cycle->state = i;
+        cycle->every = 3.0f + 0.25f * float(i % 4);
 
-        GameObject* plate = WorldCanvas(std::string(f.title) + "Plate", floor + up * (kFigureH + 0.14f), {82, 24});
-        plate->AddComponent<Billboard>();
+        GameObject* plate = WorldCanvas(std::string(f.title) + "Plate", foot + Vector3(0.0f, kFigureH + 0.19f, -0.1f), {104, 30});
         auto* bg = Ui::Create<Image>("Bg", plate->transform());
         bg->SetSprite("RenderDemoPill");
-        bg->SetColor(Vector4(1, 1, 1, 0.9f));
+        bg->SetColor(Vector4(1, 1, 1, 0.92f));
         bg->rectTransform()->Stretch();
-        Text* name = Label("Name", plate->transform(), f.title, 10, TextAnchor::MiddleCenter, Hex(0x22303C));
+        Text* name = Label("Name", plate->transform(), f.title, 12, TextAnchor::MiddleCenter, Hex(0x22303C));
         name->rectTransform()->Stretch();
         cycle->label = name;
     }
@@ -326,8 +367,11 @@ void BuildWorld(DemoDirector& director) {
     auto* cam = camGo->AddComponent<Camera>();
     cam->SetFieldOfView(52.0f);
     cam->SetFarClipPlane(200.0f);
-    camGo->transform()->SetPosition(kCameraAt);
-    camGo->transform()->LookAt(kCameraLooksAt);
+    camGo->transform()->SetPosition(kShopCameraAt);
+    camGo->transform()->LookAt(kShopCameraLooksAt);
+    director.camera = camGo->transform();
+    director.shopAt = kShopCameraAt;
+    director.shopLooksAt = kShopCameraLooksAt;
 
     GameObject* sunGo = GameObject::Create("Sun");
     director.sun = sunGo->AddComponent<Light>();
@@ -461,7 +505,7 @@ void BuildWorld(DemoDirector& director) {
         Label("Say", bubble->transform(), "Any <b>kittens</b> today?", 24, TextAnchor::MiddleCenter, Hex(0x22303C));
     say->rectTransform()->Stretch();
 
-    BuildGallery();
+    BuildGallery(director);
 
     // The checkout counter, with a crate stack beside it.
     Mesh("Counter", PrimitiveMesh::Cube, {-8.2f, 0.55f, -0.5f}, {3.0f, 1.1f, 1.2f}, Hex(0x2E4057));
@@ -499,6 +543,12 @@ void BuildWorld(DemoDirector& director) {
         ++lamp;
     }
 }
+
+// In the canvas's 1920 x 1080 units: under the top bar, and the top of the banner's strip that
+// no panel may cover.
+constexpr float kUnderBar = 106.0f;
+constexpr float kStripTop = sdk::kBannerBarSize.y + 10.0f;
+constexpr float kControlsHeight = 110.0f;
 
 void BuildHud(DemoDirector& director) {
     GameObject* canvas = Ui::CreateCanvas("HUD");
@@ -576,7 +626,9 @@ void BuildHud(DemoDirector& director) {
 
     // The catalogue: a scroll list of goods with buy buttons.
     auto* cat = Panel("Catalogue", root, panelColor);
-    Place(cat->gameObject(), {1, 0}, {1, 1}, {1, 0.5f}, {-20, -48}, {470, -136});
+    // Under the top bar, over the banner's strip.
+    Place(cat->gameObject(), {1, 0}, {1, 1}, {1, 0.5f}, {-20, (kStripTop - kUnderBar) * 0.5f}, {470, -(kUnderBar + kStripTop)});
+    director.shopPanels.emplace_back(cat->gameObject());
     Text* catTitle =
         Label("Title", cat->transform(), "<b>Catalogue</b>  <size=22><color=#A8B3C4>20 items</color></size>", 34,
               TextAnchor::MiddleLeft);
@@ -616,6 +668,7 @@ void BuildHud(DemoDirector& director) {
     // Goods grid on the left.
     auto* stock = Panel("Stock", root, panelColor);
     Place(stock->gameObject(), {0, 1}, {0, 1}, {0, 1}, {20, -116}, {400, 520});
+    director.shopPanels.emplace_back(stock->gameObject());
     Text* stockTitle = Label("Title", stock->transform(), "<b>Stock</b>", 32, TextAnchor::MiddleLeft);
     Place(stockTitle->gameObject(), {0, 1}, {1, 1}, {0.5f, 1}, {16, -6}, {-32, 52});
     GameObject* grid = Ui::CreateElement("Grid", stock->transform());
@@ -639,6 +692,7 @@ void BuildHud(DemoDirector& director) {
     // Day summary cards under the grid.
     auto* cards = Ui::CreateElement("Cards", root);
     Place(cards, {0, 1}, {0, 1}, {0, 1}, {20, -652}, {400, 300});
+    director.shopPanels.emplace_back(cards);
     auto* cardList = cards->AddComponent<VerticalLayoutGroup>();
     cardList->SetSpacing(8);
     cardList->SetChildControlSize(true, false);
@@ -662,17 +716,18 @@ void BuildHud(DemoDirector& director) {
 
     // Controls: outline, spin, day/night, the hour slider.
     auto* controls = Panel("Controls", root, panelColor);
-    Place(controls->gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-250, 20}, {900, 110});
+    // Over the banner's strip, in both views, between the stock cards and the catalogue.
+    Place(controls->gameObject(), {0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {-35, kStripTop}, {960, kControlsHeight});
     Button* outline = PillButton("Outline", controls->transform(), "Outline", Hex(0xF2B134));
-    Place(outline->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {20, 0}, {170, 64});
+    Place(outline->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {20, 0}, {150, 64});
     Button* spin = PillButton("Spin", controls->transform(), "Spin", Hex(0x3FA7D6));
-    Place(spin->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {205, 0}, {150, 64});
+    Place(spin->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {185, 0}, {130, 64});
     Button* night = PillButton("Night", controls->transform(), "Night", Hex(0x6C5CE7));
-    Place(night->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {370, 0}, {150, 64});
+    Place(night->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {330, 0}, {130, 64});
 
     auto* sliderBg = Ui::Create<Image>("TimeSlider", controls->transform());
     sliderBg->SetColor(Vector4(1, 1, 1, 0.15f));
-    Place(sliderBg->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {550, -14}, {320, 14});
+    Place(sliderBg->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {490, -14}, {250, 14});
     auto* slider = sliderBg->gameObject()->AddComponent<Slider>();
     GameObject* fillArea = Ui::CreateElement("Fill Area", sliderBg->transform());
     fillArea->GetComponent<RectTransform>()->Stretch();
@@ -689,9 +744,12 @@ void BuildHud(DemoDirector& director) {
     slider->SetMaxValue(24.0f);
     Text* sliderLabel =
         Label("Caption", controls->transform(), "Time of day", 22, TextAnchor::LowerLeft, Hex(0xA8B3C4));
-    Place(sliderLabel->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {550, 20}, {200, 30});
+    Place(sliderLabel->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {490, 20}, {160, 30});
     Text* sliderValue = Label("Value", controls->transform(), "", 22, TextAnchor::LowerRight);
-    Place(sliderValue->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {750, 20}, {120, 30});
+    Place(sliderValue->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {640, 20}, {100, 30});
+    Button* viewButton = PillButton("BtnView", controls->transform(), "Shop", Hex(0x59C36A));
+    Place(viewButton->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {770, 0}, {170, 64});
+    director.viewLabel = viewButton->gameObject()->GetComponentInChildren<Text>();
     director.sliderValue = sliderValue;
     director.timeSlider = slider;
 
@@ -699,6 +757,7 @@ void BuildHud(DemoDirector& director) {
     auto* toast = Panel("Toast", root, Vector4(0.13f, 0.55f, 0.38f, 0.92f));
     Place(toast->gameObject(), {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {-250, -116}, {560, 60});
     director.toast = toast->gameObject()->AddComponent<CanvasGroup>();
+    director.shopPanels.emplace_back(toast->gameObject());
     auto* toastIcon = Ui::Create<Image>("Icon", toast->transform());
     toastIcon->SetSprite("RenderDemoPaw");
     Place(toastIcon->gameObject(), {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {14, 0}, {38, 38});
@@ -726,6 +785,10 @@ void BuildHud(DemoDirector& director) {
         if (d) d->SetHour(v);
     });
     slider->SetValue(15.5f);
+    viewButton->onClick().AddListener([d] {
+        if (d) d->ShowGallery(!d->gallery);
+    });
+    director.ShowGallery(true);
 }
 
 } // namespace

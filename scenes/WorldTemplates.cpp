@@ -3,8 +3,11 @@
 #include "engine/Billboard.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/ui/Sprite.h"
 #include "engine/ui/Text.h"
+#include "engine/Animator.h"
 #include "engine/model/Model.h"
+#include "engine/model/ModelInstance.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/people/NPC_Pet.h"
@@ -16,11 +19,14 @@
 #include "game/world/Goods.h"
 #include "game/world/GoodsType.h"
 #include "game/world/PoolingObj.h"
+#include "scenes/PetCareTemplates.h"
 #include "scenes/SceneKit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace scenes {
 
@@ -47,8 +53,50 @@ unsigned BoxColour(GoodsType type, TypeShelves family) {
     }
 }
 
-// A steady colour per goods type, so units of one kind look alike on every rack.
+// A steady colour per goods type, so units of one kind look alike on every rack and kinds that
+// share a figure never look alike; a colour in the goods' name wins.
 Vector4 GoodsColour(GoodsType type) {
+    switch (type) {
+    // Trays: the packaging's tint, the contents keep theirs.
+    case GoodsType::BeefSausage: return Hex(0xB23A48);
+    case GoodsType::ChickenSausage: return Hex(0xF4A261);
+    case GoodsType::PorkSausage: return Hex(0xF28482);
+    case GoodsType::ChickeBreast: return Hex(0xE9C46A);
+    case GoodsType::Herring_Pieces: return Hex(0x5E81AC);
+    case GoodsType::Fish: return Hex(0x2A9D8F);
+    // Bottles: the milk's label, the rest their plastic.
+    case GoodsType::FreshMilk: return Hex(0x3D7EC9);
+    case GoodsType::KittenMilk: return Hex(0xF15BB5);
+    case GoodsType::Pet_Multivitamins: return Hex(0x06D6A0);
+    case GoodsType::Vitamin_Creamy: return Hex(0xFFD166);
+    case GoodsType::Clear_Shampoo: return Hex(0x00BBF9);
+    case GoodsType::Dave_Shampoo: return Hex(0x9B5DE5);
+    case GoodsType::Silk_Shampoo: return Hex(0xEF476F);
+    // Cans: the label.
+    case GoodsType::Chicken_Pate: return Hex(0xE9C46A);
+    case GoodsType::Salmon_Pate: return Hex(0xF4A261);
+    case GoodsType::Tuna_Pate: return Hex(0x457B9D);
+    case GoodsType::Ground_Chicken_Can: return Hex(0xE63946);
+    // Bowls.
+    case GoodsType::Blue_Bowl: return Hex(0x3D7EC9);
+    case GoodsType::Large_Bowl: return Hex(0x4FA35B);
+    case GoodsType::Medium_Bowl: return Hex(0xF2B134);
+    case GoodsType::Red_Bowl: return Hex(0xD64541);
+    // Bags.
+    case GoodsType::Mixed_Nutrition: return Hex(0x9B5DE5);
+    case GoodsType::Party_Mix: return Hex(0xF15BB5);
+    case GoodsType::Pet_Snacks: return Hex(0xE63946);
+    case GoodsType::Smart_Pet_Mixed: return Hex(0x06D6A0);
+    // Packs.
+    case GoodsType::Pet_Instant_Food: return Hex(0xF4A261);
+    case GoodsType::Creamy_Treats: return Hex(0xEF476F);
+    case GoodsType::Fish_Flavor_Creamy: return Hex(0x118AB2);
+    // Toys and chews.
+    case GoodsType::Bone: return Hex(0xF4A261);
+    case GoodsType::Color_Cube: return Hex(0x118AB2);
+    case GoodsType::Tennis_Ball: return Hex(0xD4E157);
+    default: break;
+    }
     static const unsigned palette[] = {0xE63946, 0xF4A261, 0x2A9D8F, 0x457B9D, 0xE9C46A, 0x9B5DE5,
                                        0x00BBF9, 0xF15BB5, 0x06D6A0, 0xEF476F, 0x118AB2, 0xFFD166};
     return Hex(palette[std::size_t(type) % (sizeof palette / sizeof palette[0])]);
@@ -160,24 +208,18 @@ GameObject* BoxTemplate(GoodsType type, const DataPriceMarket* entry) {
     return go;
 }
 
-// What a unit of the goods looks like: cans, bowls, balls, bottles, bags; never wider than a
-// slot's unit box, so units side by side never meet.
-struct UnitShape {
-    PrimitiveMesh mesh;
-    Vector3 size;
-};
-
-UnitShape ShapeOf(GoodsType type, TypeShelves family) {
+// The room a unit of the goods takes: its collider, and the box its figure is fitted into; never
+// wider than a slot's unit box, so units side by side never meet.
+Vector3 UnitSizeOf(GoodsType type, TypeShelves family) {
     const std::string name(GoodsTypeName(type));
     auto has = [&](const char* word) { return name.find(word) != std::string::npos; };
     const Vector3 u = kGoodsUnitSize;
-    if (has("Pate") || has("Can")) return {PrimitiveMesh::Cylinder, {u.x * 0.85f, u.y * 0.6f, u.z * 0.85f}};
-    if (has("Bowl")) return {PrimitiveMesh::Cylinder, {u.x, u.y * 0.4f, u.z}};
-    if (has("Ball") || has("Cube")) return {has("Ball") ? PrimitiveMesh::Sphere : PrimitiveMesh::Cube, Vector3(u.x * 0.8f)};
-    if (has("Milk") || has("Shampoo") || has("Vitamin") || has("Multivitamins"))
-        return {PrimitiveMesh::Capsule, {u.x * 0.6f, u.y, u.z * 0.6f}};
-    if (family == TypeShelves::Fridge) return {PrimitiveMesh::Cube, {u.x, u.y * 0.45f, u.z * 0.8f}}; // trays
-    return {PrimitiveMesh::Cube, {u.x, u.y, u.z * 0.7f}}; // bags and packs
+    if (has("Pate") || has("Can")) return {u.x * 0.85f, u.y * 0.6f, u.z * 0.85f};
+    if (has("Bowl")) return {u.x, u.y * 0.4f, u.z};
+    if (has("Ball") || has("Cube")) return Vector3(u.x * 0.8f);
+    if (has("Milk") || has("Shampoo") || has("Vitamin") || has("Multivitamins")) return {u.x * 0.6f, u.y, u.z * 0.6f};
+    if (family == TypeShelves::Fridge) return {u.x, u.y * 0.45f, u.z * 0.8f}; // trays
+    return {u.x, u.y, u.z * 0.7f};                                           // bags and packs
 }
 
 // The pet's own figure; nothing in the game reads its joints, only the drawn body changes.
@@ -224,6 +266,108 @@ MeshRenderer* PetBody(GoodsType type, Transform* parent) {
     return biggest;
 }
 
+// How a unit of the goods is drawn: its family's figure, the materials that wear the type's
+// colour (the packaging; the label and the contents keep theirs) and the parts left out.
+struct GoodsLook {
+    const char* file;
+    const char* variant = "";
+    std::vector<std::string> tinted;
+    std::vector<std::string> shaded = {}; // a darker tone of the colour: seals, print bands
+    std::vector<std::string> hidden = {}; // nodes another kind of the family wears
+    float tint = 1.0f;                    // below 1: the colour mixed into the material's own
+};
+
+GoodsLook LookOf(GoodsType type, TypeShelves family) {
+    const std::string name(GoodsTypeName(type));
+    auto has = [&](const char* word) { return name.find(word) != std::string::npos; };
+    if (has("Pate") || has("Can")) return {"models/goods_can.glb", "", {"label"}};
+    if (has("Bowl")) return {"models/bowl.glb", "", {"bowl"}};
+    if (has("Ball")) return {"models/goods_toy.glb", "", {"ball"}, {}, {"cube", "cube_face"}};
+    if (has("Cube")) return {"models/goods_toy.glb", "", {"cube_a"}, {"cube_b"}, {"ball", "seam"}};
+    if (has("Bone")) return {"models/goods_bone.glb", "", {"bone"}, {}, {}, 0.45f};
+    if (has("Milk")) return {"models/goods_bottle.glb", "milk", {"label"}};
+    if (has("Shampoo")) return {"models/goods_bottle.glb", "shampoo", {"plastic"}};
+    if (has("Vitamin") || has("Multivitamins")) return {"models/goods_bottle.glb", "", {"plastic"}};
+    if (family == TypeShelves::Fridge)
+        return {"models/goods_tray.glb", has("Sausage") ? "sausage" : has("Fish") || has("Herring") ? "fish" : "",
+                {"tray"}, {}, {}, 0.6f};
+    if (has("Creamy") || has("Instant")) return {"models/goods_box.glb", "", {"card"}, {"print"}};
+    return {"models/goods_bag.glb", "", {"bag"}, {"seal"}};
+}
+
+bool Listed(const std::vector<std::string>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The goods' figure as child 0, fitted into the unit's box (`fit`, standing on the unit's origin)
+// and wearing the type's colour. The outline goes on its biggest part.
+MeshRenderer* GoodsBody(GoodsType type, TypeShelves family, Vector3 fit, Transform* parent) {
+    const GoodsLook look = LookOf(type, family);
+    auto model = Model::Load(look.file, fit);
+    GameObject* body = model->Instantiate("Model", parent, look.variant);
+    // A unit never moves its parts: nothing to step or to pose.
+    if (auto* a = body->GetComponent<Animator>()) a->SetEnabled(false);
+    if (auto* m = body->GetComponent<ModelInstance>()) m->SetEnabled(false);
+    const Vector4 colour = GoodsColour(type);
+    const Vector4 shade = colour * Vector4(0.62f, 0.62f, 0.62f, 1.0f);
+    const ModelInstance* instance = body->GetComponent<ModelInstance>();
+    for (int n = 0; instance && n < int(model->nodes().size()); ++n) {
+        Transform* node = instance->node(n);
+        if (!node) continue;
+        const ModelNode& desc = model->nodes()[std::size_t(n)];
+        if (Listed(look.hidden, desc.name)) {
+            node->gameObject()->SetActive(false);
+            continue;
+        }
+        const std::vector<MeshRenderer*> parts = node->gameObject()->GetComponents<MeshRenderer>();
+        for (std::size_t k = 0; k < parts.size() && k < desc.parts.size(); ++k) {
+            const int mat = desc.parts[k].material;
+            if (mat < 0) continue;
+            const std::string& material = model->materials()[std::size_t(mat)].name;
+            Vector4& c = parts[k]->material.color;
+            const float alpha = c.a;
+            if (Listed(look.tinted, material)) c = glm::mix(c, colour, look.tint);
+            else if (Listed(look.shaded, material)) c = shade;
+            c.a = alpha;
+        }
+    }
+
+    // Fitted by what is left to see, so a family's other kind takes no room.
+    Bounds box;
+    bool any = false;
+    MeshRenderer* biggest = nullptr;
+    float most = -1.0f;
+    // A template is never active in the hierarchy: what shows is what no switched-off node holds.
+    auto shown = [body](const Transform* t) {
+        for (; t && t != body->transform(); t = t->parent())
+            if (!t->gameObject()->activeSelf()) return false;
+        return true;
+    };
+    for (MeshRenderer* r : body->GetComponentsInChildren<MeshRenderer>(true)) {
+        if (!shown(r->transform())) continue;
+        r->material.castShadow = false; // hundreds stand on the racks: the fixture's shadow grounds them
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vector3 sign(corner & 1 ? 0.5f : -0.5f, corner & 2 ? 0.5f : -0.5f, corner & 4 ? 0.5f : -0.5f);
+            const Vector3 p = r->transform()->TransformPoint(r->center + sign * r->size);
+            if (!any) box = Bounds(p, Vector3(0.0f));
+            else box.Encapsulate(p);
+            any = true;
+        }
+        const Vector3 sz = r->size;
+        if (sz.x * sz.y * sz.z > most) most = sz.x * sz.y * sz.z, biggest = r;
+    }
+    if (!biggest)
+        return Mesh("Body", PrimitiveMesh::Cube, {0.0f, fit.y * 0.5f, 0.0f}, fit, colour, body->transform());
+    const Vector3 ext = box.size();
+    float s = 1e9f;
+    for (int i = 0; i < 3; ++i)
+        if (ext[i] > 1e-4f) s = std::min(s, fit[i] / ext[i]);
+    if (s > 1e8f) s = 1.0f;
+    body->transform()->SetLocalScale(Vector3(s));
+    body->transform()->SetLocalPosition(Vector3(-box.center.x, -box.min().y, -box.center.z) * s);
+    return biggest;
+}
+
 GameObject* GoodsTemplate(GoodsType type, TypeShelves family) {
     std::string name(GoodsTypeName(type));
     bool pet = GameController::IsPet(type);
@@ -232,17 +376,14 @@ GameObject* GoodsTemplate(GoodsType type, TypeShelves family) {
     auto* goods = go->AddComponent<Goods>();
     goods->goodsType = type;
     // Child 0 is the model; the unit's origin is its base, so it stands on its slot point.
-    const UnitShape shape = pet ? UnitShape{PrimitiveMesh::Capsule, kPetSize} : ShapeOf(type, family);
-    const Vector3 size = shape.size;
-    MeshRenderer* model = pet ? PetBody(type, go->transform())
-                              : Mesh("Model", shape.mesh, {0.0f, size.y * 0.5f, 0.0f}, size, GoodsColour(type), go->transform());
-    model->material.castShadow = pet;
+    const Vector3 size = pet ? kPetSize : UnitSizeOf(type, family);
+    MeshRenderer* model = pet ? PetBody(type, go->transform()) : GoodsBody(type, family, size, go->transform());
     goods->outlinable = model;
     auto* collider = go->AddComponent<BoxCollider>();
     collider->SetCenter({0.0f, size.y * 0.5f, 0.0f});
     collider->SetSize(size);
     if (pet) {
-        go->AddComponent<NPC_Pet>();
+        AddPetLife(*go);
     } else {
         // A box shows it once opened; a rack always does.
         go->transform()->GetChild(0)->gameObject()->SetActive(false);
@@ -264,6 +405,13 @@ void BuildGoodsTemplates(PoolingObj& pool, const DataPriceGoods& catalogue) {
         if (!IsGoodsType(row.goodsType) && !GameController::IsPet(row.goodsType)) continue;
         pool.listGoods.emplace_back(
             GoodsTemplate(row.goodsType, row.priceMarket ? row.priceMarket->typeShelves : TypeShelves::DryRack));
+        // Without a drawn icon the catalogue's tile would take a colour from the name's hash; the
+        // goods' own colour lets a player match a card to the units on the racks.
+        if (row.priceMarket && !row.priceMarket->spriteIcon.name.empty()) {
+            const std::string& icon = row.priceMarket->spriteIcon.name;
+            if (Sprites::Get(icon)->origin == Sprite::Origin::Generated)
+                Sprites::Register(Sprites::Generate(icon, GoodsColour(row.goodsType)));
+        }
     }
 }
 

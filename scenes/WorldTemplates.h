@@ -1,7 +1,8 @@
 #pragma once
 // The pooled world objects of the game scene made in code: a box per goods type of the
 // catalogue, a goods object per type that can stand on a rack, the counter's cash, the effects
-// and the emojis. Plain coloured primitives; every template is appended to its list.
+// and the emojis. Goods and pets wear their figures from assets/models; every template is
+// appended to its list.
 #include "engine/Math.h"
 
 class PoolingObj;

@@ -13,6 +13,7 @@
 #include "game/world/MusicController.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Tovanix {
 
@@ -93,6 +94,14 @@ void AnimNPC::RunEventsOf(AnimType type) {
 
 void AnimNPC::SetAnimIdle() { PlayAnimation(AnimType::Idle); }
 void AnimNPC::SetAnimWalk() { PlayAnimation(AnimType::WalkHoldingBasket); }
+void AnimNPC::SetWalkSpeed(float metresPerSecond) {
+    engine::Animator* anim = m_Anim.Get();
+    if (!anim || !anim->controller()) return;
+    const float rate = std::isfinite(metresPerSecond) ? std::max(metresPerSecond, 0.0f) / kWalkClipSpeed : 1.0f;
+    for (AnimType walk : {AnimType::Walk, AnimType::WalkHoldingBag, AnimType::WalkHoldingBasket})
+        if (anim->HasState(AnimTypeName(walk))) anim->SetSpeedMultiplier(AnimTypeName(walk), rate);
+}
+
 void AnimNPC::SetAnimPay() { PlayAnimation(AnimType::Pay); }
 void AnimNPC::SetAnimPayIdle() { PlayAnimation(AnimType::PayIdle); }
 void AnimNPC::SetAnimDisappointed() { PlayAnimation(AnimType::Disappointed); }

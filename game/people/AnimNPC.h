@@ -29,6 +29,9 @@ class AnimNPC : public engine::Component, public engine::AnimationEventReceiver 
     // Rack levels with a reach clip of their own; a level outside takes the nearest.
     static constexpr int kLowestRackIndex = 0;
     static constexpr int kHighestRackIndex = 5;
+    // The ground speed (m/s) the walk clips' stride covers at their own rate: at it a planted
+    // foot stays put.
+    static constexpr float kWalkClipSpeed = 1.75f;
 
     engine::Ref<NPC> nPC;
     engine::Ref<engine::Animator> m_Anim;
@@ -41,6 +44,8 @@ class AnimNPC : public engine::Component, public engine::AnimationEventReceiver 
     void PlayAnimation(AnimType type);
     void SetAnimIdle();
     void SetAnimWalk();
+    // Keeps the walk states' cycle in step with the ground speed (every frame).
+    void SetWalkSpeed(float metresPerSecond);
     void SetAnimPay();
     void SetAnimPayIdle();
     void SetAnimDisappointed();
