@@ -126,10 +126,12 @@ void BuildRegister(CheckOut& c, Transform* counter) {
     canvas->transform()->SetLocalEulerAngles({-20.0f, 0.0f, 0.0f});
     Transform* s = canvas->transform();
     WorldBack("Back", s, Hex(0x0E2A1E));
-    c.txtSalesRevenue = WorldLabel("Total", s, "", 6, TextAnchor::MiddleCenter, {0, 7}, {42, 9}, Hex(0x8CF2B0));
+    // One line each: a total or a long goods name wrapping would run into the line below.
+    c.txtSalesRevenue = WorldLabel("Total", s, "", 5, TextAnchor::MiddleCenter, {0, 7}, {42, 9}, Hex(0x8CF2B0));
     c.txtSalesRevenue->SetBold(true);
-    c.txtNameGoods = WorldLabel("Name", s, "", 4, TextAnchor::MiddleLeft, {-3, -4}, {34, 7});
-    c.txtPriceGoods = WorldLabel("Price", s, "", 4, TextAnchor::MiddleRight, {12, -4}, {18, 7}, Hex(0xFFE08A));
+    c.txtNameGoods = WorldLabel("Name", s, "", 4, TextAnchor::MiddleLeft, {0, -2}, {40, 6});
+    c.txtPriceGoods = WorldLabel("Price", s, "", 4, TextAnchor::MiddleRight, {0, -8}, {40, 6}, Hex(0xFFE08A));
+    for (Text* t : {c.txtSalesRevenue.Get(), c.txtNameGoods.Get(), c.txtPriceGoods.Get()}) t->SetWrap(false);
 
     // The card terminal beside it, its display shown while a card payment is open.
     GameObject* terminal = Point("Terminal", counter, {-1.05f, kDeskTop, -0.3f});
@@ -251,20 +253,10 @@ void BuildVipTip(UIInGame& hud, Transform* root) {
 
 void BuildHudPieces(UIInGame& hud, Transform* root) {
     Button* leave = kit::LabelButton("BtnLeaveCheckOut", root, "Leave counter", kRed, {260, 80}, 28);
-    Place(leave->gameObject(), {0, 1}, {0, 1}, {0, 1}, {30, -120}, {260, 80});
+    // Under the floating money, which rises under the wallet.
+    Place(leave->gameObject(), {0, 1}, {0, 1}, {0, 1}, {30, -190}, {260, 80});
     leave->gameObject()->SetActive(false);
     hud.btnLeaveCheckOut = leave;
-
-    // The toast's line until toasts come with their own template.
-    Image* strip = Panel("InforWrong", root, Vector4(0.05f, 0.06f, 0.09f, 0.85f));
-    Place(strip->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 230}, {1100, 80});
-    strip->SetRaycastTarget(false);
-    Text* line = Label("Text", strip->transform(), "", 34, TextAnchor::MiddleCenter);
-    line->rectTransform()->Stretch();
-    line->SetBold(true);
-    strip->gameObject()->SetActive(false);
-    hud.txtInforWrong = line;
-    hud.objInforWrong = strip->gameObject();
 
     // The hire prompt's attention ring: its first child, switched on while goods wait.
     if (GameObject* prompt = hud.salePerson.Get()) {

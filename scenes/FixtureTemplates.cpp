@@ -13,6 +13,7 @@
 #include "game/world/PriceOnShelf.h"
 #include "game/world/Rack.h"
 #include "game/world/Shelves.h"
+#include "scenes/PetCareTemplates.h"
 #include "scenes/SceneKit.h"
 #include "scenes/WorldTemplates.h"
 
@@ -160,12 +161,7 @@ void BuildRack(Shelves& shelves, const FixtureKind& kind, const DataPriceGoods& 
         bowl->SetActive(false);
         rack->foods = bowl;
         rack->pointGiveFoods = GameObject::Create("PointGiveFoods", go->transform());
-        GameObject* hand = GameObject::Create("HandUpdate", go->transform());
-        hand->SetActive(false);
-        rack->handUpdate = hand->AddComponent<HandUpdate>();
-        GameObject* wipe = GameObject::Create("HandWipe", go->transform());
-        wipe->SetActive(false);
-        rack->handUpdateWipeShit = wipe->AddComponent<HandUpdate>();
+        BuildCageCloseUps(*rack, cell);
     }
     shelves.listRack.emplace_back(rack);
 }

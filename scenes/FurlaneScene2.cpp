@@ -34,7 +34,6 @@
 #include "game/ui/PanelWelcomePack.h"
 #include "game/ui/Tutorial.h"
 #include "game/ui/UIInGame.h"
-#include "game/ui/UIMoney.h"
 #include "game/ui/valiMoney.h"
 #include "game/world/Box.h"
 #include "game/world/BoxReward.h"
@@ -51,10 +50,12 @@
 #include "scenes/CustomerTemplates.h"
 #include "scenes/FixtureTemplates.h"
 #include "scenes/HudBuilder.h"
+#include "scenes/PetCareTemplates.h"
 #include "scenes/PlayerBuilder.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/ShopBuilder.h"
+#include "scenes/StaffBuilder.h"
 #include "scenes/StoreTexts.h"
 #include "scenes/WorldTemplates.h"
 
@@ -193,7 +194,8 @@ void BuildStore(World& w) {
     // The open/closed sign by the door, outside.
     w.board = GameObject::Create("Board", s);
     w.board->SetTag("Board");
-    w.board->transform()->SetPosition({kFrontX - 0.6f, kFloorTop, -0.3f});
+    // Clear of the front wall whichever way it turns.
+    w.board->transform()->SetPosition({kFrontX - 0.9f, kFloorTop, -0.3f});
     // The post ends inside the board and is thinner than it, so it never shows through a face.
     Mesh("Post", PrimitiveMesh::Cylinder, {0.0f, 0.6f, 0.0f}, {0.06f, 1.2f, 0.06f}, Hex(0x4A4A4A), w.board->transform())
         ->material.castShadow = true;
@@ -456,22 +458,10 @@ PoolingObj* BuildPool(const DataPriceGoods& catalogue) {
     BuildExtraTemplates(*pool);
 
     BuildCustomerTemplates(*pool);
-    // Garbage piles.
-    for (int i = 0; i < 2; ++i) {
-        GameObject* pile = GameObject::CreateTemplate("Garbage" + std::to_string(i));
-        pile->SetTag("Garbage");
-        Mesh("Pile", PrimitiveMesh::Sphere, {0.0f, 0.05f, 0.0f}, {0.7f, 0.15f, 0.5f}, Hex(i ? 0x7D6B4F : 0x5E6B4F),
-             pile->transform());
-        auto* col = pile->AddComponent<BoxCollider>();
-        col->SetSize({0.8f, 0.3f, 0.6f});
-        col->SetIsTrigger(true);
-        pile->AddComponent<Garbage>()->idGarbage = i;
-        pool->listGarbage.emplace_back(pile);
-    }
+    BuildGarbageTemplates(*pool);
+    BuildExcrementTemplates(*pool);
     // The floating money text of the HUD.
-    GameObject* floating = GameObject::CreateTemplate("UIMoney");
-    floating->AddComponent<UIMoney>();
-    pool->listUIPref.emplace_back(floating);
+    pool->listUIPref.emplace_back(MakeFloatingMoneyTemplate());
     return pool;
 }
 
@@ -546,6 +536,7 @@ void Build(Scene& scene) {
 
     // Staff and visitors wait inactive until hired or due.
     gc->npcSalesperson = Inactive<NPCSalesperson>("Salesperson");
+    BuildCashier(*gc);
     gc->npcCleaningStaff = Inactive<NPCCleaningStaff>("CleaningStaff");
     gc->npcMascot = Inactive<NPCMascot>("Mascot");
     gc->npcGift = Inactive<NPCGift>("NPCGift");
@@ -558,7 +549,8 @@ void Build(Scene& scene) {
     BuildAudio();
 
     CharacterControl* player = BuildPlayer({-1.5f, kFloorTop, 1.75f}, 90.0f);
-    if (Camera* cam = Camera::main()) gc->camMain = cam;
+    // Cameras enter the main-camera registry only once awake, so the builder takes it by its tag.
+    if (GameObject* camGo = GameObject::FindWithTag(Tags::kMainCamera)) gc->camMain = camGo->GetComponent<Camera>();
     (void)player;
 
     BuildCheckout(*world.checkOut, *BuildHud(texts, *day));

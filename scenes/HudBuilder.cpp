@@ -1,18 +1,24 @@
 // The HUD of the game scene: the top bar, the information strip, the boosts and the hire prompt,
-// the on-screen controls, the catalogue and the registry of panels.
+// the toasts and the floating money, the on-screen controls (under all of it), the catalogue,
+// the settings and the registry of panels.
 #include "scenes/HudBuilder.h"
 
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Ui.h"
+#include "game/ui/PanelSetting.h"
 #include "game/ui/Tutorial.h"
+#include "game/ui/TxtInforWrong.h"
 #include "game/ui/UIInGame.h"
+#include "game/ui/UIMoney.h"
 #include "game/world/InforNewDay.h"
+#include "scenes/OfferPanelsBuilder.h"
 #include "scenes/PanelsBuilder.h"
 #include "scenes/PlayerBuilder.h"
 #include "scenes/SceneKit.h"
 #include "scenes/ShopBuilder.h"
+#include "scenes/StaffBuilder.h"
 #include "scenes/StoreTexts.h"
 
 #include <string>
@@ -35,7 +41,100 @@ Button* HudButton(const std::string& name, Transform* parent, const std::string&
     return b;
 }
 
+// A small tag on a button's top-right corner (the video or free offer).
+void Badge(const std::string& name, Button* button, const std::string& text, Vector4 colour) {
+    Image* tag = Panel(name, button->transform(), colour);
+    tag->SetSprite("Kit_Pill");
+    tag->SetRaycastTarget(false);
+    kit::Place(tag->gameObject(), {1, 1}, {1, 1}, {0.5f, 0.5f}, {-8, -2}, {76, 32});
+    Text* label = Label("Label", tag->transform(), text, 20, TextAnchor::MiddleCenter);
+    label->SetBold(true);
+    label->rectTransform()->Stretch();
+}
+
+// A round "+" beside a HUD value.
+Button* PlusButton(const std::string& name, Transform* bar, float x) {
+    Button* b = kit::LabelButton(name, bar, "+", Hex(0x7CC66A), {54, 54}, 36, "Kit_Knob");
+    kit::Place(b->gameObject(), {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {x, 0}, {54, 54});
+    return b;
+}
+
 } // namespace
+
+TxtInforWrong* MakeToastTemplate() {
+    GameObject* go = GameObject::CreateTemplate("TxtInforWrong");
+    go->AddComponent<RectTransform>()->SetSizeDelta({840, 70});
+    auto* back = go->AddComponent<Image>();
+    back->SetColor(Vector4(0.05f, 0.06f, 0.09f, 0.85f));
+    back->SetRaycastTarget(false);
+    auto* toast = go->AddComponent<TxtInforWrong>();
+    toast->canvasGroup = go->AddComponent<CanvasGroup>();
+    toast->canvasGroup->SetBlocksRaycasts(false);
+    toast->txtInfor = Label("TxtInfor", go->transform(), "", 30, TextAnchor::MiddleCenter);
+    toast->txtInfor->rectTransform()->Stretch();
+    toast->txtInfor->SetBold(true);
+    toast->colorRed = Hex(0xFF6B57);
+    return toast;
+}
+
+namespace {
+
+// The settings popup: sound, music and look speed, each a slider with its caption.
+PanelSetting* BuildSettings(Transform* root) {
+    Image* dim = Panel("PanelSetting", root, Vector4(0.0f, 0.0f, 0.0f, 0.55f));
+    dim->rectTransform()->Stretch();
+    auto* panel = dim->gameObject()->AddComponent<PanelSetting>();
+    Image* body = Panel("Body", dim->transform(), Vector4(0.10f, 0.12f, 0.18f, 0.97f));
+    kit::Place(body->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {820, 560});
+    panel->img = body;
+    Transform* b = body->transform();
+    Text* title = Label("Title", b, "Settings", 44, TextAnchor::MiddleCenter, Hex(0xFFE08A));
+    title->SetBold(true);
+    kit::Place(title->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 220}, {700, 70});
+    auto row = [&](const std::string& name, const std::string& caption, float y, float max) {
+        Text* label = Label("Caption" + name, b, caption, 32, TextAnchor::MiddleLeft);
+        kit::Place(label->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0.5f}, {-360, y}, {220, 60});
+        Image* track = Panel(name, b, Vector4(1, 1, 1, 0.15f));
+        kit::Place(track->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, y}, {440, 22});
+        auto* slider = track->gameObject()->AddComponent<Slider>();
+        GameObject* fillArea = Ui::CreateElement("Fill Area", track->transform());
+        fillArea->GetComponent<RectTransform>()->Stretch();
+        Image* fill = Panel("Fill", fillArea->transform(), Hex(0x7CF29A));
+        fill->SetRaycastTarget(false);
+        fill->rectTransform()->Stretch();
+        slider->SetFillRect(fill->rectTransform());
+        GameObject* handleArea = Ui::CreateElement("Handle Area", track->transform());
+        handleArea->GetComponent<RectTransform>()->Stretch();
+        auto* knob = Ui::Create<Image>("Handle", handleArea->transform(), {}, {52, 52});
+        knob->SetSprite("Kit_Knob");
+        slider->SetHandleRect(knob->rectTransform());
+        slider->SetMinValue(0.0f);
+        slider->SetMaxValue(max);
+        slider->SetValueWithoutNotify(max);
+        return slider;
+    };
+    panel->sliderSound = row("SliderSound", "Sound", 110, 1.0f);
+    panel->sliderMusic = row("SliderMusic", "Music", 10, 1.0f);
+    // Its range is set from the look speed when the panel first opens.
+    panel->sliderSensitivity = row("SliderSensitivity", "Look speed", -90, 0.1f);
+    panel->btnExit = kit::LabelButton("BtnExit", b, "Close", Hex(0x3FA7D6), {300, 90}, 32, "Kit_Pill");
+    kit::Place(panel->btnExit->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -205}, {300, 90});
+    dim->gameObject()->SetActive(false);
+    return panel;
+}
+
+} // namespace
+
+GameObject* MakeFloatingMoneyTemplate() {
+    GameObject* go = GameObject::CreateTemplate("UIMoney");
+    go->AddComponent<RectTransform>()->SetSizeDelta({240, 50});
+    go->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false);
+    auto* floating = go->AddComponent<UIMoney>();
+    floating->txtMoney = Label("TxtMoney", go->transform(), "", 36, TextAnchor::MiddleCenter);
+    floating->txtMoney->rectTransform()->Stretch();
+    floating->txtMoney->SetBold(true);
+    return go;
+}
 
 UIInGame* BuildHud(const StoreTexts& texts, InforNewDay& day) {
     GameObject* canvas = Ui::CreateCanvas("HUD");
@@ -58,12 +157,14 @@ UIInGame* BuildHud(const StoreTexts& texts, InforNewDay& day) {
     };
     icon("MoneyIcon", "Kit_Coin", 54, 62, b);
     hud->txtMoneyCurrent = Label("Money", b, "$0", 38, TextAnchor::MiddleLeft, Hex(0xFFE08A));
-    kit::Place(hud->txtMoneyCurrent->gameObject(), {0, 0}, {0, 1}, {0, 0.5f}, {96, 0}, {250, 0});
+    kit::Place(hud->txtMoneyCurrent->gameObject(), {0, 0}, {0, 1}, {0, 0.5f}, {96, 0}, {170, 0});
+    hud->btnPlusMoney = PlusButton("BtnPlusMoney", b, 296);
     icon("EnergyIcon", "Kit_Bolt", 384, 62, b);
     hud->txtEnergyCurrent = Label("Energy", b, "0", 34, TextAnchor::MiddleLeft, Hex(0x7CF29A));
-    kit::Place(hud->txtEnergyCurrent->gameObject(), {0, 0}, {0, 1}, {0, 0.5f}, {426, 0}, {150, 0});
+    kit::Place(hud->txtEnergyCurrent->gameObject(), {0, 0}, {0, 1}, {0, 0.5f}, {426, 0}, {100, 0});
+    hud->btnPlusEnergy = PlusButton("BtnPlusEnergy", b, 556);
     // The level: a star in a ring that fills with the experience towards the next level.
-    Image* ringBack = icon("ExpBar", "Kit_Ring", 640, 76, b);
+    Image* ringBack = icon("ExpBar", "Kit_Ring", 650, 76, b);
     ringBack->SetColor(Vector4(1, 1, 1, 0.18f));
     hud->imgFillTotalExp = icon("Fill", "Kit_Ring", 0, 76, ringBack->transform(), {0.5f, 0.5f});
     hud->imgFillTotalExp->SetColor(Hex(0x7CF29A));
@@ -72,7 +173,7 @@ UIInGame* BuildHud(const StoreTexts& texts, InforNewDay& day) {
     hud->imgFillTotalExp->SetFillAmount(0.0f);
     icon("LevelIcon", "Kit_Star", 0, 44, ringBack->transform(), {0.5f, 0.5f});
     hud->txtLvCurrent = Label("Level", b, "store lv1", 30, TextAnchor::MiddleLeft);
-    kit::Place(hud->txtLvCurrent->gameObject(), {0, 0}, {0, 1}, {0, 0.5f}, {690, 0}, {220, 0});
+    kit::Place(hud->txtLvCurrent->gameObject(), {0, 0}, {0, 1}, {0, 0.5f}, {700, 0}, {220, 0});
     day.txtNewDay = Label("Day", b, "Day 1", 32, TextAnchor::MiddleRight);
     kit::Place(day.txtNewDay->gameObject(), {1, 0}, {1, 1}, {1, 0.5f}, {-300, 0}, {160, 0});
     icon("ClockIcon", "Kit_Clock", -246, 56, b, {1, 0.5f});
@@ -102,17 +203,21 @@ UIInGame* BuildHud(const StoreTexts& texts, InforNewDay& day) {
     strip->gameObject()->SetActive(false);
 
     // The boosts and the hire prompt, shown by the day clock.
-    hud->btnX2Speed = HudButton("BtnX2Speed", root, "x2 speed", {-820, 260}, Hex(0xF2B134), false);
-    Label("AdBadge", hud->btnX2Speed->transform(), "AD", 18, TextAnchor::UpperRight);
-    Label("FreeBadge", hud->btnX2Speed->transform(), "FREE", 18, TextAnchor::UpperRight);
-    hud->btnCustomer = HudButton("BtnCustomer", root, "x2 customers", {-820, 170}, Hex(0xF2B134), false);
+    hud->btnX2Speed = HudButton("BtnX2Speed", root, "x2 speed", {-820, 190}, Hex(0xF2B134), false);
+    Badge("AdBadge", hud->btnX2Speed, "AD", Hex(0xE8553D));
+    Badge("FreeBadge", hud->btnX2Speed, "FREE", Hex(0x2E9E5B));
+    hud->btnCustomer = HudButton("BtnCustomer", root, "x2 customers", {-820, 100}, Hex(0xF2B134), false);
     GameObject* salePerson = Ui::CreateElement("SalePerson", root);
-    hud->btnHireCashier = HudButton("BtnHireCashier", salePerson->transform(), "Hire cashier", {-820, 80},
+    hud->btnHireCashier = HudButton("BtnHireCashier", salePerson->transform(), "Hire cashier", {-820, 10},
                                     Hex(0x4ECDC4));
-    Label("AdBadge", hud->btnHireCashier->transform(), "AD", 18, TextAnchor::UpperRight);
-    Label("FreeBadge", hud->btnHireCashier->transform(), "FREE", 18, TextAnchor::UpperRight);
+    Badge("AdBadge", hud->btnHireCashier, "AD", Hex(0xE8553D));
+    Badge("FreeBadge", hud->btnHireCashier, "FREE", Hex(0x2E9E5B));
     salePerson->SetActive(false);
     hud->salePerson = salePerson;
+#if PETSHOP_DEV_TOOLS
+    hud->btnHackLv = HudButton("BtnHackLv", root, "Level +1", {-820, -80}, Hex(0x8E7CC3));
+    hud->btnCleaningStaff = HudButton("BtnCleaningStaff", root, "Cleaner", {-820, -170}, Hex(0x8E7CC3));
+#endif
     GameObject* breakTime = Panel("BreakTime", root, Vector4(0.1f, 0.1f, 0.1f, 0.8f))->gameObject();
     kit::Place(breakTime, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 300}, {420, 70});
     hud->txtBreakTime = Label("Count", breakTime->transform(), "4", 30, TextAnchor::MiddleCenter);
@@ -120,16 +225,23 @@ UIInGame* BuildHud(const StoreTexts& texts, InforNewDay& day) {
     breakTime->SetActive(false);
     hud->objBreakTime = breakTime;
 
-    // Where the floating money and the toasts appear.
+    // Where the floating money (under the money) and the toasts (under the strip) appear.
     GameObject* money = Ui::CreateElement("PointSpawnMoney", root);
-    kit::Place(money, {0, 1}, {0, 1}, {0, 1}, {60, -110}, {10, 10});
+    kit::Place(money, {0, 1}, {0, 1}, {0.5f, 0.5f}, {200, -150}, {10, 10});
     hud->pointSpawnMoney = money->transform();
+    GameObject* toasts = Ui::CreateElement("PointTxtInfor", root);
+    kit::Place(toasts, {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {0, -215}, {10, 10});
+    hud->pointTxtInfor = toasts->transform();
+    hud->txtInforWrongPref = MakeToastTemplate();
 
     // The on-screen controls, the catalogue and the delivery widget.
     BuildHudControls(root, *hud);
     hud->panelShop = BuildShopPanel(root);
     BuildDeliveryTime(root);
 
+    hud->panelSetting = BuildSettings(root);
+    BuildStaffPanels(*hud, day, root);
+    BuildOfferPanels(*hud, root);
     BuildStorePanels(*hud, root);
 
     GameObject* tutGo = Ui::CreateElement("Tutorial", root);

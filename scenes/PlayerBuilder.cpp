@@ -182,6 +182,9 @@ CharacterControl* BuildPlayer(Vector3 position, float yaw) {
 void BuildHudControls(Transform* hudCanvas, UIInGame& hud) {
     GameObject* controls = Ui::CreateElement("Controls", hudCanvas);
     controls->GetComponent<RectTransform>()->Stretch();
+    // Under every other element of the HUD: its look field covers the screen, and the HUD's own
+    // buttons (the strip, the boosts, the hire prompt) must take their taps first.
+    controls->transform()->SetAsFirstSibling();
     Transform* c = controls->transform();
     hud.uiControll = controls;
 

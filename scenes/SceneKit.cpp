@@ -26,6 +26,12 @@ Vector4 Hex(unsigned rgb, float a) {
     return Vector4(float((rgb >> 16) & 255) / 255.0f, float((rgb >> 8) & 255) / 255.0f, float(rgb & 255) / 255.0f, a);
 }
 
+const PopupColours& Popup() {
+    static const PopupColours colours{Hex(0x1E2533), Hex(0x283142), Hex(0xA8B3C4), Hex(0x5CC66A), Hex(0xE8553D),
+                                      Hex(0x3D8BE8), Hex(0xF2B134), Hex(0x5A6478), Hex(0xFFE08A)};
+    return colours;
+}
+
 RectTransform* Place(GameObject* go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 pos, Vector2 size) {
     auto* rt = go->GetComponent<RectTransform>();
     rt->SetAnchors(anchorMin, anchorMax);

@@ -21,6 +21,12 @@ engine::MeshRenderer* Mesh(const std::string& name, engine::PrimitiveMesh mesh, 
 // 0xRRGGBB as a colour.
 engine::Vector4 Hex(unsigned rgb, float a = 1.0f);
 
+// The popup panels' palette, one for every panel so they read as one game.
+struct PopupColours {
+    engine::Vector4 card, row, caption, green, red, blue, gold, grey, title;
+};
+const PopupColours& Popup();
+
 engine::RectTransform* Place(engine::GameObject* go, engine::Vector2 anchorMin, engine::Vector2 anchorMax,
                              engine::Vector2 pivot, engine::Vector2 pos, engine::Vector2 size);
 engine::Image* Panel(const std::string& name, engine::Transform* parent, engine::Vector4 color);

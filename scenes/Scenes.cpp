@@ -3,12 +3,14 @@
 namespace scenes {
 
 void RegisterDemoScene();
+void RegisterCheckoutDemoScene();
 void RegisterRenderDemoScene();
 void RegisterLoadingScene();
 void RegisterFurlaneScene2();
 
 void RegisterAll() {
     RegisterDemoScene();
+    RegisterCheckoutDemoScene();
     RegisterRenderDemoScene();
     RegisterLoadingScene();
     RegisterFurlaneScene2();

@@ -16,6 +16,7 @@
 #include "engine/ui/Selectable.h"
 #include "game/people/AnimNPC.h"
 #include "game/people/NPC.h"
+#include "game/people/NPCSalesperson.h"
 #include "game/people/NPC_Pet.h"
 #include "game/people/PanelBankCard.h"
 #include "game/people/PanelCastPayment.h"
@@ -46,6 +47,10 @@ constexpr float kLeaveSeconds = 1.5f;
 constexpr float kVipTipSeconds = 1.0f;
 constexpr int kExpPerCustomer = 4;
 constexpr float kHeadYaw = 200.0f;
+constexpr float kCashierFirstScan = 0.4f;
+constexpr float kCashierScanGap = 0.25f;
+constexpr float kCashierStep = 0.5f; // to the terminal, and from it to the booked bill
+constexpr float kCashierFade = 0.25f;
 
 void Show(engine::GameObject* go, bool on) {
     if (go) go->SetActive(on);
@@ -129,7 +134,7 @@ void CheckOut::Update() {
         if (IsRemoveDuplicates(listSlotsNPC)) RemoveDuplicates(listSlotsNPC);
         timeCoolDown = 0.0f;
     }
-#ifndef NDEBUG
+#ifdef PETSHOP_DEV_TOOLS
     if (engine::Input::GetKeyDown(engine::KeyCode::M)) RemoveDuplicates(listSlotsNPC);
 #endif
     if (!isCheckOut) return;
@@ -484,6 +489,64 @@ void CheckOut::UpdateMoneyGiving(float money) {
         t->SetColor(GameExtension::PassMoney(moneyGiving, moneyChange) ? colorGreen : colorRed);
         t->SetText(engine::FormatFixed(moneyGiving, 2));
     }
+}
+
+// --- the hired cashier ------------------------------------------------------------------------
+
+void CheckOut::SalesPerson() {
+    if (isSalePersonCheckOut || listProduct.empty()) return;
+    StartCoroutine(DelayGetGoods());
+}
+
+engine::Routine CheckOut::DelayGetGoods() {
+    isSalePersonCheckOut = true;
+    const std::size_t laid = listProduct.size();
+    const engine::Ref<NPC> customer = laidOut_;
+    co_await engine::WaitForSeconds{kCashierFirstScan};
+    for (;;) {
+        // The goods were taken off the counter (the customer gave up, the queue was repaired):
+        // nothing left to scan for this customer, and the next goods start a run of their own.
+        if (listProduct.size() < laid || laidOut_.Get() != customer.Get()) {
+            engine::Log::Info("CheckOut: the goods left the counter during the cashier's scan; it stops");
+            isSalePersonCheckOut = false;
+            co_return;
+        }
+        // Items the player scanned before the cashier took over are not scanned again.
+        Goods* next = nullptr;
+        for (const auto& p : listProduct) {
+            engine::GameObject* obj = p.Get();
+            if (!obj || std::any_of(scanned_.begin(), scanned_.end(), [&](const auto& s) { return s.Get() == obj; }))
+                continue;
+            if ((next = obj->GetComponent<Goods>())) break;
+        }
+        if (!next) break;
+        MoveGoods(next);
+        co_await engine::WaitForSeconds{kCashierScanGap};
+    }
+    StartCoroutine(DelayActionGetGoods());
+}
+
+engine::Routine CheckOut::DelayActionGetGoods() {
+    if (!isEndProduct) {
+        // Without this the cashier would wait for a run that never ends and serve nobody again.
+        isSalePersonCheckOut = false;
+        co_return;
+    }
+    GameController* gc = GameController::ins;
+    if (NPCSalesperson* cashier = gc ? gc->npcSalesperson.Get() : nullptr)
+        if (engine::Animator* a = cashier->m_Anim.Get())
+            a->CrossFadeInFixedTime(NPCSalesperson::TypeAnimName(NPCSalesperson::TypeAnim::Working), kCashierFade);
+    co_await engine::WaitForSeconds{kCashierStep};
+    Show(txtCardPayment, true);
+    SetText(txtNameGoods, "");
+    SetText(txtPriceGoods, "");
+    UpdateInforMoney();
+    SetText(txtCardPayment, "$" + engine::FormatFixed(moneyTotal, 2));
+    co_await engine::WaitForSeconds{kCashierStep};
+    Show(txtCardPayment, false);
+    // Booked with the automatic checkout still marked running, so the VIP guest offers no tip;
+    // the completion clears the mark.
+    if (!CompletePayment("Total: $0.00")) isSalePersonCheckOut = false;
 }
 
 // --- payment ----------------------------------------------------------------------------------

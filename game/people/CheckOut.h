@@ -105,6 +105,9 @@ class CheckOut : public engine::Component {
     void InforPaymentConnect();
     void RemoveProductPurchased();
     void NpcMoveToQueuingPoint();
+    // The hired cashier's checkout, asked every frame while it works: goods on the counter and
+    // no run under way start one (scan each item, then take the bill by card).
+    void SalesPerson();
     static bool IsRemoveDuplicates(const std::vector<engine::Ref<NPC>>& list);
     void RemoveDuplicates(std::vector<engine::Ref<NPC>>& list);
 
@@ -125,6 +128,8 @@ private:
     void CloseOpenPayment();
     void PopPaymentConnect();
     engine::Routine DelayMoveGoHome();
+    engine::Routine DelayGetGoods();
+    engine::Routine DelayActionGetGoods();
     void Written() const;
 
     engine::Ref<NPC> laidOut_; // whose goods lie on the counter

@@ -32,6 +32,9 @@ namespace Tovanix {
 
 namespace {
 
+// How fast a customer walks off a mesh when no hub says.
+constexpr float kOffMeshSpeed = 2.0f;
+
 float PlanarDistance(const engine::Vector3& a, const engine::Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 float Distance(const engine::Vector3& a, const engine::Vector3& b) { return glm::length(a - b); }
@@ -215,6 +218,9 @@ void NPC::Update() {
     MoveBuyGoods();
     GoHome();
     if (!gameObject()->activeSelf()) return; // back in the pool
+    // The walk cycle keeps pace with the feet: the agent's speed, or the straight-line step's off a mesh.
+    const engine::Vector3 v = AgentOnMesh() ? navMesh->velocity() : engine::Vector3(0.0f);
+    Anim()->SetWalkSpeed(AgentOnMesh() ? std::hypot(v.x, v.z) : (gc ? gc->speedNpc : kOffMeshSpeed));
     CheckPath();
 }
 
@@ -231,7 +237,7 @@ void NPC::WalkTo(const engine::Vector3& target) {
     }
     // No mesh under it (a scene without one): straight there.
     GameController* gc = GameController::ins;
-    const float step = (gc ? gc->speedNpc : 2.0f) * engine::Time::deltaTime();
+    const float step = (gc ? gc->speedNpc : kOffMeshSpeed) * engine::Time::deltaTime();
     engine::Transform* t = transform();
     engine::Vector3 p = t->position();
     const engine::Vector3 d = target - p;

@@ -1,5 +1,7 @@
 #include "game/people/NPCCleaningStaff.h"
 
+#include "engine/GameObject.h"
+
 namespace Tovanix {
 
 void NPCCleaningStaff::SaveData(int npc, int skin) {
@@ -7,6 +9,17 @@ void NPCCleaningStaff::SaveData(int npc, int skin) {
     idSkin = skin;
 }
 
-void NPCCleaningStaff::ResetData() { resetCount += 1; }
+void NPCCleaningStaff::ResetData() {
+    resetCount += 1;
+    isWorking = true;
+    isGoHome = false;
+}
+
+void NPCCleaningStaff::TimeOut() {
+    isWorking = false;
+    isGoHome = true;
+    // No walk home yet: it is gone at once, and can be hired again.
+    gameObject()->SetActive(false);
+}
 
 } // namespace Tovanix

@@ -1,16 +1,11 @@
 #pragma once
-// The welcome-back offer. For now only its opening.
-#include "engine/Component.h"
+// The welcome-back offer after a gap of days. For now it opens, counts its openings and closes.
+#include "game/ui/PopupPanel.h"
 
 namespace Tovanix {
 
-class PanelWelcomePack : public engine::Component {
+class PanelWelcomePack final : public PopupPanel {
     ENGINE_COMPONENT(PanelWelcomePack)
-
-    int openCount = 0;
-
-    // Shows the offer.
-    void OpenPanel();
 };
 
 } // namespace Tovanix

@@ -47,6 +47,10 @@ void Tutorial::TutOpenBox() {
 
 void Tutorial::ShowTutHandPet() {}
 
+void Tutorial::TxtChangePrice() {
+    if (auto* text = txtChangePrice.Get()) text->SetText("Remember, the higher the price, the lower the buyer rate.");
+}
+
 void Tutorial::EnableTutOpenBox(bool on) {
     if (auto* hand = handTut_10.Get()) hand->SetActive(on);
 }

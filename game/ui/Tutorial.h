@@ -1,8 +1,10 @@
 #pragma once
-// The scripted first play. For now its saved state and the two operations the hub uses.
+// The scripted first play. For now its saved state, the operations the hub uses and the price
+// panel's hint and hand.
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "engine/ui/Text.h"
 
 #include <vector>
 
@@ -18,7 +20,9 @@ class Tutorial : public engine::Component {
     bool isTutSpawnBox = false; // the ordered box arrived while the step was 18
     bool isEndTut = false;      // open-box hints after the rack purchase
     bool isEndTut_2 = false;
+    engine::Ref<engine::GameObject> handTut_3;  // points at the price slider
     engine::Ref<engine::GameObject> handTut_10; // the open-box hand
+    engine::Ref<engine::Text> txtChangePrice;   // the price hint
 
     // The HUD's tutorial (null when the scene has none) and its step (0 when none).
     static Tutorial* Current();
@@ -39,6 +43,8 @@ class Tutorial : public engine::Component {
     // A customer's goods were laid on the counter: the counter arrow of its step. The arrow
     // comes with the tutorial proper; until then nothing is shown.
     void ShowTutHandPet();
+    // The price panel's hint line.
+    void TxtChangePrice();
 
     void Awake() override;
 };

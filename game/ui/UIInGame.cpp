@@ -1,15 +1,21 @@
 #include "game/ui/UIInGame.h"
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "game/people/CheckOut.h"
+#include "game/people/NPCCleaningStaff.h"
 #include "game/people/NPCSalesperson.h"
 #include "game/people/PanelService.h"
+#include "game/services/AdsController.h"
 #include "game/ui/PanelEndDay.h"
 #include "game/ui/PanelHireCashier.h"
 #include "game/ui/PanelLevelUp.h"
+#include "game/ui/PanelRateUs.h"
+#include "game/ui/PanelSetting.h"
 #include "game/ui/PanelWelcomePack.h"
 #include "game/ui/Tutorial.h"
+#include "game/ui/TxtInforWrong.h"
 #include "game/world/GameController.h"
 #include "game/world/InforNewDay.h"
 #include "game/world/MobileInput/CharacterControl.h"
@@ -18,6 +24,7 @@
 #include "game/world/PanelShop.h"
 #include "game/world/Shelves.h"
 
+#include <cmath>
 #include <string>
 
 namespace Tovanix {
@@ -29,6 +36,8 @@ UIInGame::~UIInGame() = default;
 void UIInGame::Awake() { ins = this; }
 
 void UIInGame::Start() {
+    engine::Application::SetTargetFrameRate(60);
+    breakTimeInter = 4.0f;
     auto wire = [this](const engine::Ref<engine::Button>& button, void (UIInGame::*handler)()) {
         if (engine::Button* b = button.Get()) b->onClick().AddListener([this, handler] { (this->*handler)(); });
     };
@@ -38,13 +47,33 @@ void UIInGame::Start() {
     wire(btnLeaveCheckOut, &UIInGame::OnClickLeaveCheckOut);
     wire(btnRotateLeft, &UIInGame::OnClickRotateLeft);
     wire(btnRotateRight, &UIInGame::OnClickRotateRight);
+    wire(btnSetting, &UIInGame::OnClickSetting);
     wire(btnCanelShelves, &UIInGame::OnClickCancel);
     wire(btnPlaceShelves, &UIInGame::OnCickPlaceShelves);
     wire(btnSellShelves, &UIInGame::OnclickSellShelves);
     wire(btnEat, &UIInGame::OnClickBtnEat);
     wire(btnCaress, &UIInGame::OnClickBtnCaress);
     wire(btnCleanUp, &UIInGame::OnClickBtnCleanUp);
+    wire(btnX2Speed, &UIInGame::OnClickBtnX2Speed);
+    wire(btnCustomer, &UIInGame::OnClickBtnX2Customer);
+    wire(btnHireCashier, &UIInGame::OnClickHireCashier);
     wire(btnShop, &UIInGame::OnClickShopInUI);
+    wire(btnPlusEnergy, &UIInGame::OnClickShowPanelIAP);
+    wire(btnPlusMoney, &UIInGame::OnClickShowPanelIAP);
+#if PETSHOP_DEV_TOOLS
+    wire(btnHackLv, &UIInGame::HackLv);
+    wire(btnCleaningStaff, &UIInGame::OnClickCleaningStaff);
+#else
+    // A player's build has no developer buttons, whatever the scene holds.
+    for (auto* dev : {&btnHackLv, &btnCleaningStaff})
+        if (engine::Button* b = dev->Get()) b->gameObject()->SetActive(false);
+#endif
+    StartCoroutine(DelayActiveRemoveAds());
+}
+
+engine::Routine UIInGame::DelayActiveRemoveAds() {
+    co_await engine::WaitForSeconds{0.5f};
+    ActiveRemoveAds(1);
 }
 
 void UIInGame::OnDestroy() {
@@ -54,31 +83,33 @@ void UIInGame::OnDestroy() {
 void UIInGame::SpawnTxtInforWrong(int id) {
     lastToastId = id;
     GameController* gc = GameController::ins;
-    std::string line;
-    if (gc && id >= 0 && id < int(gc->listTxtInfor.size())) {
-        line = gc->listTxtInfor[std::size_t(id)];
-        engine::Log::Info("toast: " + line);
-    } else {
-        if (gc && !gc->listTxtInfor.empty()) line = gc->listTxtInfor.front();
-        engine::Log::Info("toast id " + std::to_string(id));
+    if (!gc) {
+        engine::Log::Warning("toast " + std::to_string(id) + ": no game controller with the texts");
+        return;
     }
-    engine::Text* text = txtInforWrong.Get();
-    if (!text || line.empty()) return;
-    if (gc && gc->isCheckTxtInfor) return; // one at a time; this one is dropped
-    const bool error = id == 0 || id == 5 || id == 16;
-    text->SetColor(error ? colorInforWrongRed : engine::Vector4(1.0f));
-    text->SetText(line);
-    text->gameObject()->SetActive(true);
-    if (engine::GameObject* strip = objInforWrong.Get()) strip->SetActive(true);
-    if (gc) gc->isCheckTxtInfor = true;
-    StartCoroutine(HideInforWrong());
-}
-
-engine::Routine UIInGame::HideInforWrong() {
-    co_await engine::WaitForSeconds{2.0f};
-    if (engine::GameObject* strip = objInforWrong.Get()) strip->SetActive(false);
-    else if (engine::Text* text = txtInforWrong.Get()) text->gameObject()->SetActive(false);
-    if (GameController* gc = GameController::ins) gc->isCheckTxtInfor = false;
+    if (gc->isCheckTxtInfor) {
+        engine::Log::Debug("toast " + std::to_string(id) + " dropped: another one is showing");
+        return;
+    }
+    if (gc->listTxtInfor.empty()) {
+        engine::Log::Warning("toast " + std::to_string(id) + ": the scene has no toast texts; nothing shown");
+        return;
+    }
+    TxtInforWrong* pref = txtInforWrongPref.Get();
+    engine::Transform* point = pointTxtInfor.Get();
+    if (!pref || !point) {
+        engine::Log::Warning("toast " + std::to_string(id) + ": the HUD has no toast template or place for it");
+        return;
+    }
+    const bool known = id >= 0 && id < int(gc->listTxtInfor.size());
+    if (!known) engine::Log::Info("toast id " + std::to_string(id) + " has no text of its own; showing id 0's");
+    engine::Log::Info("toast: " + gc->listTxtInfor[known ? std::size_t(id) : 0]);
+    // Over any window opened since the HUD was made (the catalogue, the payment panels).
+    point->SetAsLastSibling();
+    if (TxtInforWrong* toast = engine::Instantiate(pref, point)) {
+        toast->gameObject()->SetActive(true);
+        toast->SetTxtInfor(id);
+    }
 }
 
 void UIInGame::ActiveObjHireCashier() {
@@ -94,6 +125,29 @@ void UIInGame::ActiveObjHireCashier() {
     const bool usedFree = engine::PlayerPrefs::HasKey("SaveFirstTimeHireCashier");
     t->GetChild(1)->gameObject()->SetActive(usedFree);  // the video badge
     t->GetChild(2)->gameObject()->SetActive(!usedFree); // the free badge
+}
+
+void UIInGame::SpawnHireCashier() {
+    GameController* gc = GameController::ins;
+    NPCSalesperson* cashier = gc ? gc->npcSalesperson.Get() : nullptr;
+    if (!cashier) {
+        engine::Log::Warning("HUD: no cashier to hire in this scene");
+        return;
+    }
+    cashier->SaveData(engine::PlayerPrefs::GetInt("SaveHireCashierNpc", 0),
+                      engine::PlayerPrefs::GetInt("SaveHireCashierSkin", 0));
+    if (auto* leave = btnLeaveCheckOut.Get()) leave->gameObject()->SetActive(false);
+    gc->SpawnSalePerson();
+    if (auto* cam = cashier->cam.Get()) cam->SetActive(true);
+    if (PanelService* service = panelService.Get()) service->ActiveBtnCashier(false);
+    if (auto* prompt = salePerson.Get()) prompt->SetActive(false);
+}
+
+void UIInGame::ActiveRateUs() {
+    InforNewDay* day = InforNewDay::ins;
+    if (!day || day->indexNewDay != 2) return;
+    if (PanelRateUs* rate = panelRateUs.Get()) rate->OpenPanel();
+    else engine::Log::Info("HUD: the rate-us prompt is due, but the scene has none");
 }
 
 void UIInGame::OnClickLeaveCheckOut() {
@@ -123,7 +177,14 @@ void UIInGame::SetExp(int exp) {
         engine::Log::Debug("store level " + std::to_string(gc->levelStore) + " has no next threshold");
         return;
     }
-    if (gc->exp >= listTotalExp[std::size_t(gc->levelStore - 1)]) gc->UpdateLevelStore();
+    // A threshold that is not a positive number would level the store up at every call.
+    const float threshold = listTotalExp[std::size_t(gc->levelStore - 1)];
+    if (!(threshold > 0.0f) || !std::isfinite(threshold)) {
+        engine::Log::Warning("store level " + std::to_string(gc->levelStore) + ": experience threshold " +
+                             std::to_string(threshold) + " is not usable; no level-up");
+        return;
+    }
+    if (gc->exp >= threshold) gc->UpdateLevelStore();
     float need = listTotalExp[std::size_t(gc->levelStore - 1)];
     if (auto* bar = imgFillTotalExp.Get()) bar->SetFillAmount(need > 0.0f ? gc->exp / need : 1.0f);
 }
@@ -263,6 +324,107 @@ void UIInGame::OnClickBtnCaress() {
 void UIInGame::OnClickBtnCleanUp() {
     ShowAdsInterDay2();
     if (CharacterControl* player = Player()) player->InteractPet(2);
+}
+
+void UIInGame::OnClickSetting() {
+    ShowAdsInterDay2();
+    if (auto* group = canvasGroup.Get()) group->SetAlpha(1.0f);
+    PanelSetting* settings = panelSetting ? panelSetting.Get() : PanelSetting::ins;
+    if (!settings) {
+        engine::Log::Warning("HUD: no settings panel to open");
+        return;
+    }
+    settings->gameObject()->SetActive(true);
+    settings->OpenPanelSetting();
+}
+
+void UIInGame::WithVideo(const char* placement, void (UIInGame::*grant)()) {
+    AdsController* ads = AdsController::instance;
+    if (!ads) {
+        engine::Log::Warning(std::string("HUD: no ads service for the \"") + placement + "\" video");
+        return;
+    }
+    engine::Ref<UIInGame> self(this);
+    ads->ShowRewardedVideo(
+        [self, grant](bool rewarded) {
+            // A video that ends after the scene is gone finds nothing to grant.
+            UIInGame* hud = self.Get();
+            if (!rewarded || !hud || !GameController::ins) return;
+            hud->ActiveRemoveAds(0);
+            (hud->*grant)();
+        },
+        {}, placement);
+}
+
+void UIInGame::OnClickBtnX2Speed() {
+    if (engine::PlayerPrefs::GetInt(kKeyFirstX2Speed, 0) == 1) {
+        WithVideo(kVideoX2Speed, &UIInGame::GrantX2Speed);
+        return;
+    }
+    ShowAdsInterDay2();
+    engine::PlayerPrefs::SetInt(kKeyFirstX2Speed, 1);
+    engine::PlayerPrefs::Save();
+    GrantX2Speed();
+}
+
+void UIInGame::GrantX2Speed() {
+    Show(btnX2Speed, false);
+    if (GameController* gc = GameController::ins) gc->OnClickX2Speed();
+}
+
+void UIInGame::OnClickBtnX2Customer() { WithVideo(kVideoX2Customer, &UIInGame::GrantX2Customer); }
+
+void UIInGame::GrantX2Customer() {
+    Show(btnCustomer, false);
+    if (GameController* gc = GameController::ins) gc->OnClickX2CustomerNPC();
+}
+
+void UIInGame::OnClickHireCashier() {
+    if (engine::PlayerPrefs::GetInt(kKeyFirstHireCashier, 0) == 1) {
+        WithVideo(kVideoHireCashier, &UIInGame::GrantHireCashier);
+        return;
+    }
+    engine::PlayerPrefs::SetInt(kKeyFirstHireCashier, 1);
+    engine::PlayerPrefs::Save();
+    SpawnHireCashier();
+}
+
+void UIInGame::GrantHireCashier() {
+    GameController* gc = GameController::ins;
+    NPCSalesperson* cashier = gc ? gc->npcSalesperson.Get() : nullptr;
+    // Hired meanwhile by another way: no second cashier, no second walk to the counter.
+    if (cashier && cashier->gameObject()->activeSelf()) return;
+    SpawnHireCashier();
+}
+
+void UIInGame::OnClickShowPanelIAP() {
+    PanelShop* shop = panelShop ? panelShop.Get() : PanelShop::ins;
+    if (!shop) {
+        engine::Log::Warning("HUD: no catalogue for the reward page");
+        return;
+    }
+    if (CharacterControl* player = Player()) player->isClickUI = true;
+    ActiveUIControll(false);
+    Show(btnShop, false);
+    if (auto* window = shop->objPanelShop.Get()) window->SetActive(true);
+    shop->OnClickBtnPage(3);
+}
+
+void UIInGame::HackLv() {
+    if (GameController* gc = GameController::ins) gc->UpdateLevelStore();
+    if (InforNewDay* day = InforNewDay::ins) {
+        day->indexNewDay += 1;
+        engine::PlayerPrefs::SetInt("SaveIndexNewDay", day->indexNewDay);
+        day->SetNewDay();
+    }
+}
+
+void UIInGame::OnClickCleaningStaff() {
+    GameController* gc = GameController::ins;
+    NPCCleaningStaff* cleaner = gc ? gc->npcCleaningStaff.Get() : nullptr;
+    if (!cleaner) return;
+    cleaner->gameObject()->SetActive(true);
+    cleaner->ResetData();
 }
 
 } // namespace Tovanix

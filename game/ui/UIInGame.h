@@ -1,7 +1,7 @@
 #pragma once
-// The in-game HUD and the registry of the panels. For now the texts, buttons and panels the
-// hub and the day clock reach, the toast by id, the remove-ads offer trigger and the
-// experience bar.
+// The in-game HUD and the registry of the panels: the HUD's own buttons and what they do, the
+// toast by id, the remove-ads offer trigger and the experience bar. Other components open panels
+// and write HUD texts through `ins`.
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
@@ -43,6 +43,7 @@ class PanelWelcomePack;
 class ShowInforItems;
 class ShowInforPet;
 class Tutorial;
+class TxtInforWrong;
 
 class UIInGame : public engine::Component {
     ENGINE_COMPONENT(UIInGame)
@@ -65,14 +66,14 @@ class UIInGame : public engine::Component {
     engine::Ref<engine::Button> btnPlaceShelves;
     engine::Ref<engine::Button> btnSellShelves;
     engine::Ref<engine::Button> btnCanelShelves;
-    engine::Ref<engine::Button> btnHackLv;
-    engine::Ref<engine::Button> btnCleaningStaff;
+    engine::Ref<engine::Button> btnHackLv;        // developer builds only
+    engine::Ref<engine::Button> btnCleaningStaff; // developer builds only
     engine::Ref<engine::Button> btnEat;
     engine::Ref<engine::Button> btnCaress;
     engine::Ref<engine::Button> btnCleanUp;
     engine::Ref<engine::Button> btnX2Speed;  // child 1: the ad badge, child 2: the free badge
     engine::Ref<engine::Button> btnCustomer;
-    engine::Ref<engine::Button> btnHireCashier;
+    engine::Ref<engine::Button> btnHireCashier; // child 1: the video badge, child 2: the free badge
     engine::Ref<engine::Button> btnShop;
     engine::Ref<engine::Button> btnPlusMoney;
     engine::Ref<engine::Button> btnPlusEnergy;
@@ -113,24 +114,38 @@ class UIInGame : public engine::Component {
     engine::Ref<engine::GameObject> interactBtn;
     engine::Ref<engine::GameObject> salePerson;   // the hire-a-cashier prompt at the counter
     engine::Ref<engine::GameObject> objBreakTime; // the interstitial countdown notice
+    engine::Ref<engine::GameObject> panelLoading; // full-screen overlay of the offers
     engine::Ref<engine::CanvasGroup> canvasGroup; // the HUD's alpha (the tutorial's cut-ins)
-    engine::Ref<engine::Transform> pointSpawnMoney;
+    engine::Ref<engine::Transform> pointSpawnMoney; // parent of the floating money texts
     std::vector<float> listTotalExp; // experience needed per level, from level 1
     engine::Ref<engine::Image> imgFillTotalExp;
     engine::Ref<engine::Text> txtLvCurrent;
-    // The toast's line on the HUD, until the toasts have their own template: shown for 2 s.
-    engine::Ref<engine::Text> txtInforWrong;
-    engine::Ref<engine::GameObject> objInforWrong; // its strip, shown with it (the line alone when none)
-    engine::Vector4 colorInforWrongRed{1.0f, 0.3f, 0.25f, 1.0f}; // for the error ids 0, 5 and 16
+    engine::Ref<engine::Transform> pointTxtInfor;     // parent of the toast
+    engine::Ref<TxtInforWrong> txtInforWrongPref;     // the toast template
+    float breakTimeInter = 0.0f; // seconds of the interstitial notice
     bool isBreakTimeInter = false;
+    bool isOutOfMoney = false;  // a money shortage already opened its offer in this run
+    bool isOutOfEnergy = false; // the same for energy
+    float deltaTime = 0.0f;     // not read
+    engine::Ref<engine::Text> txtFPS; // not written
 
-    int lastToastId = -1; // the last message id asked for
+    int lastToastId = -1; // the last message id asked for, shown or dropped
 
-    // A short message by id (the texts are GameController::listTxtInfor; an id past the end
+    static constexpr const char* kKeyFirstX2Speed = "SaveFirstTimeX2Speed";
+    static constexpr const char* kKeyFirstHireCashier = "SaveFirstTimeHireCashier";
+    static constexpr const char* kVideoX2Speed = "X2Speed";
+    static constexpr const char* kVideoX2Customer = "X2Customer";
+    static constexpr const char* kVideoHireCashier = "HireCashier";
+
+    // A short message by id (the texts are GameController::listTxtInfor; an id outside it
     // shows id 0's). One at a time: a message asked for while one shows is dropped.
     void SpawnTxtInforWrong(int id);
     // The hire-a-cashier prompt at the counter, from the second day while no cashier works.
     void ActiveObjHireCashier();
+    // The cashier from the HUD: on duty for today only (no "SaveHireCashier" is written).
+    void SpawnHireCashier();
+    // The rate-us prompt, when the day index has just become 2.
+    void ActiveRateUs();
     // The remove-ads offer check: 0 after an ad, 1 at start.
     void ActiveRemoveAds(int id);
     // Shows or hides the on-screen controls as a whole.
@@ -164,6 +179,18 @@ class UIInGame : public engine::Component {
     void OnClickBtnEat();
     void OnClickBtnCaress();
     void OnClickBtnCleanUp();
+    void OnClickSetting();
+    // The first use is free; every later one is for the video.
+    void OnClickBtnX2Speed();
+    // Always for the video.
+    void OnClickBtnX2Customer();
+    // The first hire is free; every later one is for the video.
+    void OnClickHireCashier();
+    // Both plus buttons: the catalogue's reward page.
+    void OnClickShowPanelIAP();
+    // Developer buttons: one level and one day on; the cleaner on duty.
+    void HackLv();
+    void OnClickCleaningStaff();
 
     void Awake() override;
     void Start() override;
@@ -172,7 +199,13 @@ class UIInGame : public engine::Component {
 private:
     void OpenShop(float wait);
     engine::Routine DelayClickShop(float wait);
-    engine::Routine HideInforWrong();
+    engine::Routine DelayActiveRemoveAds();
+    // A rewarded video for `placement`; `grant` runs only when it was watched and the HUD is
+    // still there.
+    void WithVideo(const char* placement, void (UIInGame::*grant)());
+    void GrantX2Speed();
+    void GrantX2Customer();
+    void GrantHireCashier();
 };
 
 } // namespace Tovanix

@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/people/NPC_Pet.h"
 #include "game/services/AdsController.h"
+#include "game/ui/PanelChangePrice.h"
 #include "game/ui/Tutorial.h"
 #include "game/ui/UIInGame.h"
 #include "game/world/DataInGame.h"
@@ -351,8 +352,6 @@ void Box::OnEmptied(Rack* rack) {
     std::string key = "Save" + name;
     if (engine::PlayerPrefs::HasKey(key)) return;
     OpenPanelChangePrice(rack);
-    engine::PlayerPrefs::SetString(key, name);
-    engine::PlayerPrefs::Save();
 }
 
 bool Box::MoveGoodsToRack(Rack* rack, int id_Box, int id_Rack) {
@@ -407,17 +406,20 @@ void Box::LandOnRack(engine::GameObject* obj, Rack* rack, int id_Rack, GoodsType
     Tutorial* tut = Tutorial::Current();
     int happiness = (tut && tut->IsContainsKey()) ? kHappinessInTutorial : kHappiness;
     rack->dataRack->idPetHappiness = happiness;
-    if (auto* npcPet = obj->GetComponent<NPC_Pet>()) {
-        npcPet->rack = rack;
-        npcPet->isHungry = true;
-        npcPet->isStart = true;
-        npcPet->idPetHappiness = happiness;
-    }
+    if (auto* npcPet = obj->GetComponent<NPC_Pet>()) npcPet->EnterCage(rack, happiness);
 }
 
-void Box::OpenPanelChangePrice(Rack* /*rack*/) {
-    // TODO(price panel): the HUD registry has no panelChangePrice yet. Once it does: unless it
-    // is open, CharacterControl::ins->isClickUI = true, panel->rackHit = rack, show and open it.
+void Box::OpenPanelChangePrice(Rack* rack) {
+    PanelChangePrice* panel = UIInGame::ins ? UIInGame::ins->panelChangePrice.Get() : nullptr;
+    if (!panel) {
+        engine::Log::Info("Box: no price panel in the scene to open");
+        return;
+    }
+    if (!dataBox || !panel->Open(rack)) return;
+    // Once per goods type, and only once the player has really seen the panel for it.
+    std::string name(GoodsTypeName(dataBox->goodsType));
+    engine::PlayerPrefs::SetString("Save" + name, name);
+    engine::PlayerPrefs::Save();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -364,7 +364,11 @@ void GameController::HideBannerAd() {
 
 void GameController::SpawnSalePerson() {
     NPCSalesperson* cashier = npcSalesperson.Get();
-    if (!cashier || cashier->gameObject()->activeSelf()) return;
+    if (!cashier) return;
+    if (cashier->gameObject()->activeSelf()) {
+        cashier->BackToWork(); // a hire while it walks home keeps it on duty
+        return;
+    }
     cashier->transform()->SetPosition({-7.0f, 0.0f, 0.0f});
     cashier->gameObject()->SetActive(true);
     cashier->isWalk = false;

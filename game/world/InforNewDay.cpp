@@ -88,6 +88,8 @@ void InforNewDay::SetNewDay() {
 void InforNewDay::SetTxtInforEndDay(int id) {
     if (id < 0 || id >= int(listObjInfor.size())) id = kLineDayOver;
     for (int i = 0; i < int(listObjInfor.size()); ++i) SetShown(listObjInfor[std::size_t(i)].Get(), i == id);
+    // The report is for a day that is over: its button goes with that line alone.
+    SetShown(btnEndDay, id == kLineDayOver && IsEndDay());
 }
 
 void InforNewDay::ShowStrip(bool show) { SetShown(panelInforEndDay.Get(), show); }
@@ -310,6 +312,8 @@ void InforNewDay::ShowInforCustomerWaitTooLong() {
 // End of day and reminders
 
 void InforNewDay::EndDay() {
+    // The report is up: the strip that opened it stays away until the next day.
+    if (UIInGame::ins && IsShown(UIInGame::ins->panelEndDay)) return;
     SetTxtInforEndDay(CheckEndDay() ? kLineStillShopping : kLineDayOver);
     ShowStrip(true);
     if (UIInGame::ins) SetShown(UIInGame::ins->salePerson.Get(), false);
@@ -441,14 +445,21 @@ void InforNewDay::ActiveValiMoney() {
 // The strip's buttons
 
 void InforNewDay::OnClickEndDay() {
+    if (!IsEndDay()) {
+        engine::Log::Info("InforNewDay: the day is not over before 21:00; no report yet");
+        return;
+    }
+    PanelEndDay* panel = UIInGame::ins ? UIInGame::ins->panelEndDay.Get() : nullptr;
+    if (!panel) {
+        engine::Log::Warning("InforNewDay: no end-of-day report in the scene");
+        return;
+    }
+    if (panel->gameObject()->activeSelf()) return;
     PlaySound(&MusicController::endDay);
     if (CharacterControl::ins) CharacterControl::ins->isClickUI = true;
-    if (UIInGame::ins && UIInGame::ins->panelEndDay) {
-        PanelEndDay* panel = UIInGame::ins->panelEndDay.Get();
-        panel->gameObject()->SetActive(true);
-        panel->LoadData(0);
-        panel->OpenPanel();
-    }
+    panel->gameObject()->SetActive(true);
+    panel->LoadData(0);
+    panel->OpenPanel();
     ShowStrip(false);
 }
 

@@ -3,6 +3,7 @@
 #include "tests/game/BoxTestSupport.h"
 
 #include "engine/physics/Rigidbody.h"
+#include "game/ui/PanelChangePrice.h"
 
 #include <gtest/gtest.h>
 
@@ -440,12 +441,27 @@ TEST_F(BoxTest, ResetBoxGivesEveryUnitBackAndKeepsNoneOfThem) {
 
 TEST_F(BoxTest, FirstBoxOfATypeEmptiedAfterTheTutorialMarksTheTypeOnce) {
     LoadAndStart();
-    Rack* rack = RackOf(PlaceFixture(kDryFixture, {2.0f, 0.0f, 2.0f}), 1);
-    Box* box = SpawnOpen(GoodsType::Fish);
-    EXPECT_EQ(HoldPlace(*this, box, rack, 3), 3);
-    EXPECT_FALSE(engine::PlayerPrefs::HasKey("SaveFish")) << "not before the last unit";
-    EXPECT_TRUE(box->Place(rack));
-    EXPECT_EQ(engine::PlayerPrefs::GetString("SaveFish", ""), "Fish");
+    // The type is marked only once its price panel has really been shown: without one in the
+    // scene, the next box of the type still offers it.
+    for (bool panelInScene : {false, true}) {
+        SCOPED_TRACE(panelInScene ? "with a price panel" : "without a price panel");
+        Rack* rack = RackOf(PlaceFixture(kDryFixture, {panelInScene ? 4.0f : 2.0f, 0.0f, 2.0f}), 1);
+        engine::GameObject* panelGo = nullptr;
+        if (panelInScene) {
+            panelGo = engine::GameObject::Create("PanelChangePrice", hud().transform());
+            panelGo->SetActive(false);
+            hud().panelChangePrice = panelGo->AddComponent<PanelChangePrice>();
+        }
+        Box* box = SpawnOpen(GoodsType::Fish);
+        EXPECT_EQ(HoldPlace(*this, box, rack, 3), 3);
+        EXPECT_FALSE(engine::PlayerPrefs::HasKey("SaveFish")) << "not before the last unit";
+        EXPECT_TRUE(box->Place(rack));
+        EXPECT_EQ(engine::PlayerPrefs::GetString("SaveFish", ""), panelInScene ? "Fish" : "");
+        if (panelGo) {
+            EXPECT_TRUE(panelGo->activeSelf());
+            EXPECT_EQ(hud().panelChangePrice->rackHit.Get(), rack);
+        }
+    }
 }
 
 TEST_F(BoxTest, EmptiedBoxDuringTheTutorialAdvancesStepTwentyAndMarksNothing) {

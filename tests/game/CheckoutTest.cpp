@@ -555,6 +555,23 @@ TEST_F(Checkout, ACustomerHoldingTwoSlotsIsRepairedWithItsGoodsAndBillIntact) {
     EXPECT_EQ(Unpaid(), 1u) << "the head's three records went once; the other's stays";
 }
 
+TEST_F(Checkout, TheRepairKeyWorksOnlyInDeveloperBuilds) {
+    Start();
+    NPC* head = Customer({1.0f});
+    Queue(head);
+    counter().listSlotsNPC[2] = head;
+    h.Seconds(0.5); // well before the 2 s check
+    engine::InputEvents::Get().KeyDown(engine::KeyCode::M);
+    h.Frames(2);
+    engine::InputEvents::Get().KeyUp(engine::KeyCode::M);
+    h.Frames(1);
+#ifdef PETSHOP_DEV_TOOLS
+    EXPECT_FALSE(CheckOut::IsRemoveDuplicates(counter().listSlotsNPC));
+#else
+    EXPECT_TRUE(CheckOut::IsRemoveDuplicates(counter().listSlotsNPC)) << "a player's M does nothing";
+#endif
+}
+
 // --- in the store as it ships -------------------------------------------------------------------
 
 class CheckoutInStore : public gametest::RealStoreTest {

@@ -31,6 +31,7 @@
 #include "game/people/PanelCastPayment.h"
 #include "game/ui/PanelNpcVipTip.h"
 #include "game/ui/Tutorial.h"
+#include "game/ui/TxtInforWrong.h"
 #include "game/ui/UIInGame.h"
 #include "game/ui/UIMoney.h"
 #include "game/world/DataInGame.h"
@@ -42,6 +43,7 @@
 #include "game/world/MobileInput/DesktopKeys.h"
 #include "game/world/PoolingObj.h"
 #include "scenes/CheckoutBuilder.h"
+#include "scenes/HudBuilder.h"
 #include "scenes/SceneKit.h"
 #include "scenes/WorldTemplates.h"
 
@@ -99,6 +101,8 @@ inline void BuildCounterStore(engine::Scene& scene) {
     hud->txtLvCurrent = scenes::kit::Label("Level", root, "", 20, engine::TextAnchor::MiddleLeft);
     hud->listTotalExp = {1000.0f, 2000.0f, 3000.0f};
     hud->pointSpawnMoney = engine::Ui::CreateElement("PointSpawnMoney", root)->transform();
+    hud->pointTxtInfor = engine::Ui::CreateElement("PointTxtInfor", root)->transform();
+    hud->txtInforWrongPref = scenes::MakeToastTemplate();
     GameObject* controls = engine::Ui::CreateElement("Controls", root);
     hud->uiControll = controls;
     hud->btnPickUp = scenes::kit::LabelButton("BtnPickUp", controls->transform(), "Pick up", engine::Vector4(1));

@@ -19,7 +19,11 @@ protected:
     void Type(const std::string& text) {
         for (char ch : text) ASSERT_TRUE(Click(KeyPath(std::string(1, ch)))) << ch;
     }
-    static bool ToastShown() { return Shown(hud().objInforWrong.Get()); }
+    static TxtInforWrong* Toast() {
+        engine::Transform* point = hud().pointTxtInfor.Get();
+        return point->childCount() ? point->GetChild(0)->gameObject()->GetComponent<TxtInforWrong>() : nullptr;
+    }
+    static bool ToastShown() { return Toast() != nullptr; }
 };
 
 // --- cash ---------------------------------------------------------------------------------------
@@ -79,7 +83,7 @@ TEST_F(Payment, CountedChangeIsAcceptedOnlyWhenItMatchesToTheCent) {
             EXPECT_FLOAT_EQ(gc().moneyCurrent, money + 12.5f);
             h.Seconds(2.0);
         }
-        h.Seconds(3.0); // the toast's 2 s
+        h.Seconds(3.0); // the toast's 1.7 s
     }
 }
 
@@ -98,21 +102,22 @@ TEST_F(Payment, TenPressesOfTenCentsMakeExactlyOneDollar) {
     EXPECT_EQ(counter().moneyGiving, 51.0f);
 }
 
-TEST_F(Payment, AWrongAmountShowsTheRedToastForTwoSecondsAndTheFailedClip) {
+TEST_F(Payment, AWrongAmountShowsTheRedToastForUnderTwoSecondsAndTheFailedClip) {
     Start();
     NPC* npc = ServeUpToPayment({4.0f}, true);
     counter().moneyChange = 1.0f;
     ASSERT_TRUE(Click("HUD/PanelCastPayment/Body/BtnOk"));
-    EXPECT_TRUE(ToastShown());
-    EXPECT_EQ(hud().txtInforWrong->text(), "That is not the right amount");
-    EXPECT_EQ(hud().txtInforWrong->color(), hud().colorInforWrongRed);
+    ASSERT_TRUE(ToastShown());
+    EXPECT_EQ(Toast()->txtInfor->text(), "That is not the right amount");
+    EXPECT_EQ(Toast()->txtInfor->color(), Toast()->colorRed);
     EXPECT_TRUE(Asked(warnings, "PaymentFailed")) << "the customer's failed clip";
     EXPECT_EQ(npc->animNPC->lastState(), AnimType::PayIdle) << "and back to holding out its cash";
-    // A second wrong tap while it shows is not stacked.
+    // A second wrong tap while it shows is not stacked; the toast is gone after its 1.7 s.
     ASSERT_TRUE(Click("HUD/PanelCastPayment/Body/BtnOk"));
-    h.Seconds(1.9);
+    EXPECT_EQ(hud().pointTxtInfor->childCount(), 1);
+    h.Seconds(1.5);
     EXPECT_TRUE(ToastShown());
-    h.Seconds(0.2);
+    h.Seconds(0.3);
     EXPECT_FALSE(ToastShown());
     EXPECT_FALSE(gc().isCheckTxtInfor);
 }

@@ -235,6 +235,30 @@ TEST_F(ShelvesRack, SpawnGoodsRebuildsTheSavedUnitsInTheFirstSlots) {
     EXPECT_EQ(PutUnit(rack, GoodsType::Bone), 3);
 }
 
+// A saved rack takes pooled objects only for the units it holds: its empty slots hold none, so
+// the pool keeps its free copies for the units that arrive later.
+TEST_F(ShelvesRack, SpawnGoodsTakesNoObjectForAnEmptySlot) {
+    rack->dataRack->goodsType = GoodsType::Bone;
+    rack->dataRack->quantityCurrent = 2;
+    rack->dataRack->dataPriceMarket = Entry(TypeShelves::DryRack, 1.0f);
+    rack->SpawnGoods(0, 0);
+
+    ASSERT_EQ(rack->listGoodsObj.size(), 5u);
+    for (std::size_t i = 2; i < 5; ++i) EXPECT_EQ(rack->listGoodsObj[i].Get(), nullptr) << "slot " << i;
+    EXPECT_EQ(rack->gameObject()->GetComponentsInChildren<Goods>(true).size(), 2u)
+        << "a pooled copy was parked on an empty slot";
+    // Loaded again (a reused rack) with fewer units: the unit it no longer holds goes back.
+    engine::GameObject* second = rack->listGoodsObj[1].Get();
+    rack->dataRack->quantityCurrent = 1;
+    rack->SpawnGoods(0, 0);
+    EXPECT_FALSE(second->activeInHierarchy()) << "the unit no longer held went back to the pool";
+    EXPECT_EQ(rack->listGoodsObj[1].Get(), nullptr);
+    EXPECT_EQ(Slots(), (std::vector<GoodsType>{GoodsType::Bone, GoodsType::Null, GoodsType::Null, GoodsType::Null,
+                                               GoodsType::Null}));
+    EXPECT_EQ(PutUnit(rack, GoodsType::Bone), 1);
+    EXPECT_EQ(rack->dataRack->quantityCurrent, 2);
+}
+
 TEST_F(ShelvesRack, ALoadedPetComesBackToItsCageWithItsState) {
     Shelves* cage = MakeFixture("Cage", engine::Vector3(4, 0, 0), {{{GoodsType::Capybara, 1}}}, 1, TypeShelves::Cage);
     Rack* cageRack = cage->listRack[0].Get();

@@ -193,6 +193,19 @@ TEST_F(WorldMusic, EveryClipDefaultsToTheGameClipOfItsName) {
     }
 }
 
+// Holding the game's clips makes none of them: a clip is synthesized when it is first played.
+TEST_F(WorldMusic, AClipIsSynthesizedOnlyWhenItIsFirstPlayed) {
+    engine::AudioClips::Clear();
+    MusicController* hub = MakeHub();
+    h.Frames(2);
+    for (const auto& clip : {hub->coin, hub->dogEat, hub->mascot, hub->footStep_1})
+        EXPECT_FALSE(clip->isMade()) << clip->name();
+    hub->SetSoundInGame(hub->coin);
+    h.Frames(1);
+    EXPECT_TRUE(hub->coin->isMade());
+    EXPECT_FALSE(hub->dogEat->isMade());
+}
+
 TEST_F(WorldMusic, MissingSourceOrClipIsLoggedNotFatal) {
     auto* go = engine::GameObject::Create("hub");
     auto* hub = go->AddComponent<MusicController>(); // nothing wired

@@ -4,6 +4,8 @@
 // keeps box and rack in step. (BoxListSaveTest has the box list's first coalescing case.)
 #include "tests/game/BoxTestSupport.h"
 
+#include "engine/JsonRecord.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -219,6 +221,70 @@ TEST_F(WorldSave, AChangeIsOnDiskWithinItsIntervalAndOneFrame) {
         PlayerPrefs::DeleteAll();
         NoStarterLayout();
         h.Restart();
+    }
+}
+
+// --- the stored text ----------------------------------------------------------------------------
+
+// Each list keeps its records' texts and writes only what changed: what lands in the store after
+// any kind of change must still be, byte for byte, the whole list written afresh.
+TEST_F(WorldSave, StoredListsAreTheWholeListsTextAfterEveryKindOfChange) {
+    LoadAndStart();
+    Shelves* dry = PlaceFixture(kDryFixture, {2.0f, 0.0f, 2.0f});
+    Shelves* fridge = PlaceFixture(kFridgeFixture, {5.0f, 0.0f, 2.0f});
+    PlaceFixture(kCageFixture, {-4.0f, 0.0f, -3.0f});
+    Box* bones = BoxAt(1.0f, 4.0f);
+    Box* fish = BoxAt(-1.0f, 4.0f);
+    BoxAt(-3.0f, 5.0f);
+    h.Seconds(1.0);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a unit put on a rack",
+         [&] {
+             bones->OpenBox();
+             ASSERT_TRUE(bones->Place(RackOf(dry, 1)));
+         }},
+        {"another on the same rack", [&] { ASSERT_TRUE(bones->Place(RackOf(dry, 1))); }},
+        {"a unit of another type on another rack",
+         [&] {
+             fish->OpenBox();
+             ASSERT_TRUE(fish->Place(RackOf(dry, 0)));
+         }},
+        {"a unit taken by a customer",
+         [&] {
+             Rack* rack = RackOf(dry, 1);
+             rack->listSlotGoods[0] = GoodsType::Null;
+             rack->listGoodsObj[0]->SetActive(false);
+             rack->listGoodsObj[0] = nullptr;
+             rack->RemoveGoods();
+         }},
+        {"the selling price of goods on a rack, then a re-save of another fixture",
+         [&] {
+             RackOf(dry, 1)->dataRack->dataPriceMarket->priceCurrent = 3.25f;
+             fridge->Save();
+         }},
+        {"a fixture moved and re-saved on its timer",
+         [&] {
+             fridge->transform()->SetPosition({6.0f, 0.0f, -2.0f});
+             h.Seconds(Shelves::kSaveInterval + 0.1);
+         }},
+        {"a box carried and re-saved on its timer",
+         [&] {
+             bones->transform()->SetPosition({0.0f, 0.2f, 6.0f});
+             h.Seconds(Box::kSaveInterval + 0.1);
+         }},
+        {"a new box", [&] { BoxAt(-5.0f, 6.0f); }},
+        {"a new fixture", [&] { PlaceFixture(kFridgeFixture, {-7.0f, 0.0f, 2.0f}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        h.Frames(1);
+        EXPECT_EQ(PlayerPrefs::GetString(kShelvesKey), engine::JsonUtility::ToJson(data().dataControlerShelves, true));
+        EXPECT_EQ(PlayerPrefs::GetString(kBoxKey), engine::JsonUtility::ToJson(data().dataControllerBox, true));
     }
 }
 

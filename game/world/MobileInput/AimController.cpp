@@ -1,15 +1,25 @@
 #include "game/world/MobileInput/AimController.h"
 
+#include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/TextFormat.h"
 #include "engine/Transform.h"
 #include "engine/VirtualCamera.h"
 #include "game/world/GameController.h"
+
+#include <cmath>
 
 namespace Tovanix {
 
 void AimController::Awake() {
     if (engine::PlayerPrefs::HasKey(kKeySensitivity)) {
         lookSpeed = engine::PlayerPrefs::GetFloat(kKeySensitivity, kDefaultSensitivity);
+        // 0 is the player's choice (a still view); a negative or broken value is not.
+        if (!std::isfinite(lookSpeed) || lookSpeed < 0.0f) {
+            engine::Log::Warning("aim: stored look sensitivity " + engine::FormatGeneral(lookSpeed) +
+                                 " is not usable; looking at " + engine::FormatGeneral(kDefaultSensitivity));
+            lookSpeed = kDefaultSensitivity;
+        }
     } else {
         lookSpeed = kDefaultSensitivity;
         engine::PlayerPrefs::SetFloat(kKeySensitivity, lookSpeed);

@@ -14,6 +14,7 @@
 #include "game/people/NPCSalesperson.h"
 #include "game/people/NPC_Pet.h"
 #include "game/people/StoreEmployee.h"
+#include "game/ui/PanelChangePrice.h"
 #include "game/ui/ShowInforItems.h"
 #include "game/ui/ShowInforPet.h"
 #include "game/ui/Tutorial.h"
@@ -25,6 +26,7 @@
 #include "game/world/GameController.h"
 #include "game/world/Garbage.h"
 #include "game/world/Goods.h"
+#include "game/world/HandUpdate.h"
 #include "game/world/InforNewDay.h"
 #include "game/world/MobileInput/AimController.h"
 #include "game/world/MusicController.h"
@@ -131,42 +133,11 @@ void OutlineCrate(T* crate, bool on) {
 void EnterCheckOut(CheckOut* checkOut) { checkOut->HitCheckOut(); }
 
 template <class T>
-void CleanUpGarbage(T* garbage) {
-    if constexpr (requires { garbage->CleanUp(); })
-        garbage->CleanUp();
-    else
-        engine::Log::Debug("player: garbage cannot be swept yet");
-}
-
-template <class T>
 void OpenCrate(T* crate) {
     if constexpr (requires { crate->OnClickBoxReward(); })
         crate->OnClickBoxReward();
     else
         engine::Log::Debug("player: reward crates cannot be opened yet");
-}
-
-template <class T>
-void AddHappiness(T* pet, int amount) {
-    if constexpr (requires { pet->UpgradeIdPetHappiness(amount); }) {
-        pet->UpgradeIdPetHappiness(amount);
-    } else {
-        if (!pet->rack) return;
-        pet->idPetHappiness = std::clamp(pet->idPetHappiness + amount, 0, 100);
-        if (pet->rack->dataRack) pet->rack->dataRack->idPetHappiness = pet->idPetHappiness;
-    }
-}
-
-template <class T>
-void AddExcrement(T* pet, int amount) {
-    if constexpr (requires { pet->UpgradequantityExcrement(amount); }) {
-        pet->UpgradequantityExcrement(amount);
-    } else {
-        if (!pet->rack) return;
-        pet->quantityExcrement = std::clamp(pet->quantityExcrement + amount, 0, 3);
-        if (pet->rack->dataRack) pet->rack->dataRack->quantityExcrement = pet->quantityExcrement;
-        GameSound(&MusicController::cleanCage);
-    }
 }
 
 // The pool's fixture template unpacked from a box of each fixture type; -1 for goods.
@@ -232,7 +203,8 @@ void CharacterControl::OnDestroy() {
 }
 
 void CharacterControl::Update() {
-    if (isClickUI) return;
+    // During a close-up the aim is away with the main view: nothing is targeted meanwhile.
+    if (isClickUI || (GameController::ins && GameController::ins->isLockPlayer)) return;
     TimeDragShelves();
     // Without a view there is no "ahead" to carry a fixture to.
     if (isShelvesHold && shelvesHold) {
@@ -414,6 +386,10 @@ void CharacterControl::CheckRayCast_Rack(const engine::RaycastHit& hit) {
     }
     if (hud) Show(hud->btnPickUp, false);
     SetTarget(obj);
+    // A cage's front is its rack: the pets and droppings behind it are aimed at through it.
+    Shelves* shelves = rack ? rack->shelves.Get() : nullptr;
+    if (!goodshold && shelves && shelves->typeShelves == TypeShelves::Cage) CheckRayCast_Pet();
+    else ResetHoldPet();
 }
 
 void CharacterControl::CheckRayCast_PaymentDesk(const engine::RaycastHit& hit) {
@@ -475,6 +451,10 @@ void CharacterControl::CheckRayCast_Shelves(const engine::RaycastHit& hit) {
     SetTarget(obj);
     SetBtnPickUp();
 
+    CheckRayCast_Pet();
+}
+
+void CharacterControl::CheckRayCast_Pet() {
     engine::RaycastHit inner;
     if (!Ray(layerMaskPet, inner) || !inner.collider) {
         ResetHoldPet();
@@ -691,9 +671,12 @@ void CharacterControl::PickUp() {
         PlayerSound(&MusicController::pickUpBox);
         PriceOnShelf* tag = c->GetComponentInParent<PriceOnShelf>();
         Rack* rack = tag ? tag->rack.Get() : nullptr;
-        if (!rack || !rack->CheckGoodsOnRack()) return;
-        // Without a price panel in the scene, taking the input would freeze the player for good.
-        engine::Log::Debug("player: no price panel to open for this tag");
+        PanelChangePrice* panel = hud ? hud->panelChangePrice.Get() : nullptr;
+        if (!panel) {
+            engine::Log::Info("player: no price panel in the scene for this tag");
+            return;
+        }
+        if (panel->Open(rack)) AdvanceAt({8});
         return;
     }
     if (c->CompareTag(kTagBoard)) {
@@ -707,7 +690,7 @@ void CharacterControl::PickUp() {
     }
     if (c->CompareTag(kTagGarbage)) {
         PlayerSound(&MusicController::pickUpBox);
-        if (Garbage* g = c->GetComponentInParent<Garbage>()) CleanUpGarbage(g);
+        if (Garbage* g = c->GetComponentInParent<Garbage>()) g->CleanUp();
         return;
     }
     if (c->CompareTag(kTagBoxReward)) {
@@ -834,21 +817,28 @@ void CharacterControl::InteractPet(int id) {
         if (!pet) return;
         Species species = SpeciesOf(PetType(pet));
         Rack* rack = pet->rack.Get();
+        HandUpdate* closeUp = rack ? rack->handUpdate.Get() : nullptr;
+        if (closeUp) closeUp->gameObject()->SetActive(true);
         if (id == 0) {
+            // A meal starts the droppings clock afresh; one still digesting keeps its own.
+            if (!pet->isEat) pet->timeShit = 0.0;
             pet->isHungry = false;
             pet->isEat = true;
-            AddHappiness(pet, 20);
+            pet->UpgradeIdPetHappiness(20);
             if (species == Species::Dog) GameSound(&MusicController::dogEat);
             if (species == Species::Cat) GameSound(&MusicController::catEat);
             if (species == Species::Other) GameSound(&MusicController::panda_cabybara_PickuUpandEat);
             GameSound(&MusicController::eatAnimal);
+            if (closeUp) closeUp->HandFoods();
             if (rack) rack->ActiveFoods();
         } else {
-            AddHappiness(pet, 10);
+            pet->UpgradeIdPetHappiness(10);
             pet->isCaress = false;
+            if (closeUp) closeUp->HandCaress();
             if (species == Species::Dog) GameSound(&MusicController::dogWhining);
             if (species == Species::Cat) GameSound(&MusicController::catWhining);
         }
+        ResetHoldPet();
         return;
     }
     if (id == 2) {
@@ -856,13 +846,22 @@ void CharacterControl::InteractPet(int id) {
         if (!dropping) return;
         Excrement* e = dropping->GetComponent<Excrement>();
         NPC_Pet* pet = e ? e->pet.Get() : nullptr;
+        Rack* rack = e ? e->rack.Get() : nullptr;
         if (pet && pet->rack) {
-            AddExcrement(pet, -1);
-            AddHappiness(pet, 10);
+            pet->UpgradequantityExcrement(-1);
+            pet->UpgradeIdPetHappiness(10);
         }
-        // The wiping close-up removes the droppings at its end; without it they go at once.
         ResetHoldPet();
-        dropping->SetActive(false);
+        HandUpdate* closeUp = rack ? rack->handUpdateWipeShit.Get() : nullptr;
+        if (!closeUp || !e) {
+            // No close-up to wipe them in: they go at once.
+            if (pet) std::erase_if(pet->listExcrement, [dropping](const auto& r) { return !r || r.Get() == dropping; });
+            dropping->SetActive(false);
+            return;
+        }
+        closeUp->gameObject()->SetActive(true);
+        closeUp->excrement = e;
+        closeUp->HandWipeShit();
     }
 }
 

@@ -79,6 +79,8 @@ class CharacterControl : public engine::Component {
     void CheckRaycast();
     void CheckRayCast_Box(const engine::RaycastHit& hit);
     void CheckRayCast_Rack(const engine::RaycastHit& hit);
+    // The second ray into a cage: a pet or droppings under the aim get their buttons.
+    void CheckRayCast_Pet();
     // The pick-up button is shown exactly while nothing is carried.
     void SetBtnPickUp();
     void ResetPickUp();

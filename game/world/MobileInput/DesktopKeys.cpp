@@ -111,8 +111,9 @@ void DesktopKeys::UpdateButtons() {
     UIInGame* h = hud.Get();
     if (!h) return;
     engine::EventSystem& es = engine::EventSystem::current();
+    const engine::InputSystem& input = engine::InputSystem::Get(); // once for all the keys
     for (Binding& b : Bindings()) {
-        bool held = engine::Input::GetKey(b.key) || (b.alternative != KeyCode::None && engine::Input::GetKey(b.alternative));
+        bool held = input.Held(b.key) || (b.alternative != KeyCode::None && input.Held(b.alternative));
         if (b.pressed) {
             engine::GameObject* target = b.pressed.Get();
             if (!held) {
@@ -125,8 +126,7 @@ void DesktopKeys::UpdateButtons() {
             }
             continue;
         }
-        bool down = engine::Input::GetKeyDown(b.key) ||
-                    (b.alternative != KeyCode::None && engine::Input::GetKeyDown(b.alternative));
+        bool down = input.Down(b.key) || (b.alternative != KeyCode::None && input.Down(b.alternative));
         if (!down) continue;
         engine::Button* button = b.button ? b.button(*h) : nullptr;
         engine::Vector2 centre;
@@ -137,12 +137,12 @@ void DesktopKeys::UpdateButtons() {
 }
 
 engine::Vector2 DesktopKeys::KeyDirection() {
-    using engine::Input;
+    const engine::InputSystem& input = engine::InputSystem::Get();
     engine::Vector2 d(0.0f);
-    if (Input::GetKey(KeyCode::W) || Input::GetKey(KeyCode::UpArrow)) d.y += 1.0f;
-    if (Input::GetKey(KeyCode::S) || Input::GetKey(KeyCode::DownArrow)) d.y -= 1.0f;
-    if (Input::GetKey(KeyCode::D) || Input::GetKey(KeyCode::RightArrow)) d.x += 1.0f;
-    if (Input::GetKey(KeyCode::A) || Input::GetKey(KeyCode::LeftArrow)) d.x -= 1.0f;
+    if (input.Held(KeyCode::W) || input.Held(KeyCode::UpArrow)) d.y += 1.0f;
+    if (input.Held(KeyCode::S) || input.Held(KeyCode::DownArrow)) d.y -= 1.0f;
+    if (input.Held(KeyCode::D) || input.Held(KeyCode::RightArrow)) d.x += 1.0f;
+    if (input.Held(KeyCode::A) || input.Held(KeyCode::LeftArrow)) d.x -= 1.0f;
     float m = glm::length(d);
     return m > 0.0f ? d / m : d;
 }

@@ -1,0 +1,11 @@
+#pragma once
+// The gift visitor's popup. For now it opens, counts its openings and closes.
+#include "game/ui/PopupPanel.h"
+
+namespace Tovanix {
+
+class PanelGift final : public PopupPanel {
+    ENGINE_COMPONENT(PanelGift)
+};
+
+} // namespace Tovanix
