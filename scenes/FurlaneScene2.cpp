@@ -47,6 +47,7 @@
 #include "game/world/Sky.h"
 #include "game/world/StoreSign.h"
 #include "scenes/CheckoutBuilder.h"
+#include "scenes/CleanerBuilder.h"
 #include "scenes/CustomerTemplates.h"
 #include "scenes/FixtureTemplates.h"
 #include "scenes/HudBuilder.h"
@@ -56,6 +57,7 @@
 #include "scenes/Scenes.h"
 #include "scenes/ShopBuilder.h"
 #include "scenes/StaffBuilder.h"
+#include "scenes/VisitorsBuilder.h"
 #include "scenes/StoreTexts.h"
 #include "scenes/WorldTemplates.h"
 
@@ -538,8 +540,10 @@ void Build(Scene& scene) {
     gc->npcSalesperson = Inactive<NPCSalesperson>("Salesperson");
     BuildCashier(*gc);
     gc->npcCleaningStaff = Inactive<NPCCleaningStaff>("CleaningStaff");
+    BuildCleaner(*gc);
     gc->npcMascot = Inactive<NPCMascot>("Mascot");
     gc->npcGift = Inactive<NPCGift>("NPCGift");
+    BuildVisitors(*gc);
     gc->storeEmployee = Inactive<StoreEmployee>("StoreEmployees");
     gc->valiMoney1 = Inactive<valiMoney>("ValiMoney1");
     gc->valiMoney2 = Inactive<valiMoney>("ValiMoney2");

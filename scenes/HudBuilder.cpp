@@ -19,6 +19,7 @@
 #include "scenes/SceneKit.h"
 #include "scenes/ShopBuilder.h"
 #include "scenes/StaffBuilder.h"
+#include "scenes/VisitorsBuilder.h"
 #include "scenes/StoreTexts.h"
 
 #include <string>
@@ -242,6 +243,7 @@ UIInGame* BuildHud(const StoreTexts& texts, InforNewDay& day) {
     hud->panelSetting = BuildSettings(root);
     BuildStaffPanels(*hud, day, root);
     BuildOfferPanels(*hud, root);
+    BuildHireOfferButtons(*hud);
     BuildStorePanels(*hud, root);
 
     GameObject* tutGo = Ui::CreateElement("Tutorial", root);

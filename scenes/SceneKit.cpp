@@ -1,6 +1,9 @@
 #include "scenes/SceneKit.h"
 
+#include "engine/Animator.h"
 #include "engine/Transform.h"
+#include "engine/model/Model.h"
+#include "engine/model/ModelInstance.h"
 #include "engine/ui/Canvas.h"
 
 #include <algorithm>
@@ -30,6 +33,22 @@ const PopupColours& Popup() {
     static const PopupColours colours{Hex(0x1E2533), Hex(0x283142), Hex(0xA8B3C4), Hex(0x5CC66A), Hex(0xE8553D),
                                       Hex(0x3D8BE8), Hex(0xF2B134), Hex(0x5A6478), Hex(0xFFE08A)};
     return colours;
+}
+
+GameObject* PosedFigure(const std::string& file, Vector3 size, const std::string& name, Transform* parent,
+                        const char* variant, GameObject* poser) {
+    auto model = Model::Load(file, size);
+    GameObject* figure = model->Instantiate(name, parent, variant);
+    if (auto* a = figure->GetComponent<Animator>()) a->SetEnabled(false);
+    if (auto* m = figure->GetComponent<ModelInstance>()) {
+        m->SetEnabled(false);
+        if (m->model()) {
+            std::vector<Ref<Transform>> joints;
+            for (int n = 0; n < int(m->model()->nodes().size()); ++n) joints.emplace_back(m->node(n));
+            poser->AddComponent<ModelInstance>()->Bind(m->model(), std::move(joints));
+        }
+    }
+    return figure;
 }
 
 RectTransform* Place(GameObject* go, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 pos, Vector2 size) {

@@ -27,6 +27,11 @@ struct PopupColours {
 };
 const PopupColours& Popup();
 
+// A figure of `file` in `variant` under `parent`, drawn at `size`, posed by `poser`'s animator: its own
+// animator and pose step stay off and a pose step bound to its joints sits on `poser`.
+engine::GameObject* PosedFigure(const std::string& file, engine::Vector3 size, const std::string& name,
+                                engine::Transform* parent, const char* variant, engine::GameObject* poser);
+
 engine::RectTransform* Place(engine::GameObject* go, engine::Vector2 anchorMin, engine::Vector2 anchorMax,
                              engine::Vector2 pivot, engine::Vector2 pos, engine::Vector2 size);
 engine::Image* Panel(const std::string& name, engine::Transform* parent, engine::Vector4 color);

@@ -331,17 +331,8 @@ void BuildCashier(GameController& gc) {
         cashier->listNpc.emplace_back(bodyGo);
         cashier->listAnim.emplace_back(anim);
         for (int skin = 0; skin < 2; ++skin) {
-            auto model = Model::Load("models/cashier.glb", kFigureSize);
-            GameObject* figure = model->Instantiate("Skin" + std::to_string(skin), bodyGo->transform(), variants[skin]);
-            if (auto* a = figure->GetComponent<Animator>()) a->SetEnabled(false);
-            if (auto* m = figure->GetComponent<ModelInstance>()) {
-                m->SetEnabled(false);
-                if (m->model()) {
-                    std::vector<Ref<Transform>> joints;
-                    for (int n = 0; n < int(m->model()->nodes().size()); ++n) joints.emplace_back(m->node(n));
-                    root->AddComponent<ModelInstance>()->Bind(m->model(), std::move(joints));
-                }
-            }
+            GameObject* figure = kit::PosedFigure("models/cashier.glb", kFigureSize, "Skin" + std::to_string(skin), bodyGo->transform(),
+                                                      variants[skin], root);
             (body == 0 ? cashier->listSkinFmale : cashier->listSkinMale).emplace_back(figure);
         }
     }

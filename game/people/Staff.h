@@ -20,7 +20,7 @@ class Staff : public engine::Component, public engine::AnimationEventReceiver {
     engine::Ref<NPCMascot> mascot;            // not read
     engine::Ref<engine::Animator> m_Anim;     // the body's
 
-    // "EndAnimWorking" goes to the cashier; "ResetAnim" sends a greeter's body to a dance or a wave.
+    // "EndAnimWorking" goes to the cashier, the care, sweeping and idle ends to the cleaner; "ResetAnim" sends a greeter's body to a dance or a wave.
     bool OnAnimationEvent(std::string_view eventName) override;
 };
 

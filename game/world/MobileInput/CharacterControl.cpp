@@ -15,6 +15,7 @@
 #include "game/people/NPC_Pet.h"
 #include "game/people/StoreEmployee.h"
 #include "game/ui/PanelChangePrice.h"
+#include "game/ui/PanelGift.h"
 #include "game/ui/ShowInforItems.h"
 #include "game/ui/ShowInforPet.h"
 #include "game/ui/Tutorial.h"
@@ -698,7 +699,11 @@ void CharacterControl::PickUp() {
         if (BoxReward* crate = target ? target->GetComponentInParent<BoxReward>() : nullptr) OpenCrate(crate);
         return;
     }
-    if (c->CompareTag(kTagStoreEmployee) || c->CompareTag(kTagNPCGift) || c->CompareTag(kTagValiMoney))
+    if (c->CompareTag(kTagNPCGift)) {
+        if (PanelGift* panel = hud ? hud->panelGift.Get() : nullptr) panel->OpenPanel();
+        return;
+    }
+    if (c->CompareTag(kTagStoreEmployee) || c->CompareTag(kTagValiMoney))
         engine::Log::Debug("player: the panel for \"" + c->tag() + "\" is not in the scene yet");
 }
 

@@ -1,0 +1,105 @@
+#include "scenes/CleanerBuilder.h"
+
+#include "engine/Animator.h"
+#include "engine/GameObject.h"
+#include "engine/model/Model.h"
+#include "engine/model/ModelInstance.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "game/people/NPCCleaningStaff.h"
+#include "game/people/Staff.h"
+#include "game/world/GameController.h"
+#include "scenes/SceneKit.h"
+
+#include <string>
+
+namespace scenes {
+
+namespace {
+
+using namespace engine;
+using namespace Tovanix;
+
+const Vector3 kFigureSize{0.5f, 1.8f, 0.35f};
+
+AnimatorStateData State(NPCCleaningStaff::TypeAnim type, float length, bool loop,
+                        std::vector<AnimationEventMark> events = {}) {
+    AnimatorStateData s;
+    s.name = NPCCleaningStaff::TypeAnimName(type);
+    s.length = length;
+    s.loop = loop;
+    s.events = std::move(events);
+    return s;
+}
+
+} // namespace
+
+std::shared_ptr<const AnimatorController> CleanerController() {
+    static const std::shared_ptr<const AnimatorController> c = [] {
+        using T = NPCCleaningStaff::TypeAnim;
+        auto controller = std::make_shared<AnimatorController>();
+        controller->name = "Cleaner";
+        controller->defaultState = NPCCleaningStaff::TypeAnimName(T::Idle_2);
+        controller->states = {
+            State(T::Idle_1, 3.0f, false, {{1.0f, "EndAnimIdle"}}),
+            State(T::Idle_2, 2.5f, false, {{1.0f, "EndAnimIdle"}}),
+            State(T::Walk, 1.0f, true),
+            State(T::Caress, 2.0f, false, {{1.0f, "EventEndAnim"}}),
+            State(T::Eat, 2.0f, false, {{1.0f, "EventEndAnim"}}),
+            State(T::CleanFloor, 1.4f, true, {{1.0f, "EventEndAnimCleanFloor"}}),
+            State(T::Clean_case, 2.0f, false, {{1.0f, "EventEndAnim"}}),
+        };
+        return std::shared_ptr<const AnimatorController>(controller);
+    }();
+    return c;
+}
+
+void BuildCleaner(GameController& gc) {
+    NPCCleaningStaff* cleaner = gc.npcCleaningStaff.Get();
+    if (!cleaner) return;
+    GameObject* root = cleaner->gameObject();
+    Transform* t = root->transform();
+    t->SetPosition(NPCCleaningStaff::kParkingPoint);
+
+    auto* anim = root->AddComponent<Animator>(CleanerController());
+    auto* relay = root->AddComponent<Staff>();
+    relay->cleaningStaff = cleaner;
+    relay->m_Anim = anim;
+
+    // Every figure is posed from the cleaner's own animator, like the cashier's.
+    const char* variants[2] = {"tan", "dark"};
+    for (int body = 0; body < 2; ++body) {
+        GameObject* bodyGo = GameObject::Create(body == 0 ? "BodyFemale" : "BodyMale", t);
+        cleaner->listNpc.emplace_back(bodyGo);
+        cleaner->listAnim.emplace_back(anim);
+        for (int skin = 0; skin < 2; ++skin) {
+            GameObject* figure = kit::PosedFigure("models/cleaner.glb", kFigureSize, "Skin" + std::to_string(skin), bodyGo->transform(),
+                                                      variants[skin], root);
+            (body == 0 ? cleaner->listSkinFmale : cleaner->listSkinMale).emplace_back(figure);
+        }
+        // The tools in the right hand's reach: shown only while in use.
+        GameObject* broom = GameObject::Create("Broom", bodyGo->transform());
+        kit::Mesh("Handle", PrimitiveMesh::Cylinder, {0.25f, 0.6f, 0.35f}, {0.03f, 1.1f, 0.03f}, kit::Hex(0xA0703C),
+                  broom->transform());
+        kit::Mesh("Head", PrimitiveMesh::Cube, {0.25f, 0.05f, 0.45f}, {0.3f, 0.08f, 0.08f}, kit::Hex(0xE9C46A),
+                  broom->transform());
+        broom->SetActive(false);
+        cleaner->listBroom.emplace_back(broom);
+        GameObject* pan = GameObject::Create("Dustpan", bodyGo->transform());
+        kit::Mesh("Pan", PrimitiveMesh::Cube, {0.22f, 0.85f, 0.3f}, {0.22f, 0.02f, 0.2f}, kit::Hex(0x2B4162),
+                  pan->transform());
+        pan->SetActive(false);
+        cleaner->listDustpan.emplace_back(pan);
+    }
+    cleaner->m_Anim = anim;
+    cleaner->SetWork();
+
+    auto* agent = root->AddComponent<NavMeshAgent>();
+    agent->SetRadius(0.3f);
+    agent->SetHeight(1.8f);
+    agent->SetSpeed(gc.speedNpc);
+    agent->SetAngularSpeed(360.0f);
+    agent->SetAcceleration(8.0f);
+    cleaner->navMeshAgent = agent;
+}
+
+} // namespace scenes
