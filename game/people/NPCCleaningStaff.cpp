@@ -12,6 +12,7 @@
 #include "game/people/PanelService.h"
 #include "game/ui/UIInGame.h"
 #include "game/world/GameController.h"
+#include "game/world/GameExtension.h"
 #include "game/world/Garbage.h"
 #include "game/world/MusicController.h"
 #include "game/world/Rack.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr float kFadeSeconds = 0.2f;
 constexpr float kIdleFadeSeconds = 0.25f;
-constexpr float kOffMeshSpeed = 2.0f;
 constexpr const char* kStepInvoke = "CleanerStep";
 
 float FlatDistance(engine::Vector3 a, engine::Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -352,32 +352,14 @@ void NPCCleaningStaff::Fade(TypeAnim state, float seconds) {
         a->CrossFadeInFixedTime(TypeAnimName(state), seconds);
 }
 
-bool NPCCleaningStaff::AgentOnMesh() const {
-    const engine::NavMeshAgent* agent = navMeshAgent.Get();
-    return agent && agent->enabled() && agent->isOnNavMesh();
-}
+bool NPCCleaningStaff::AgentOnMesh() const { return GameExtension::AgentOnMesh(navMeshAgent.Get()); }
 
 void NPCCleaningStaff::EnableAgent(bool on) {
     if (engine::NavMeshAgent* agent = navMeshAgent.Get(); agent && agent->enabled() != on) agent->SetEnabled(on);
 }
 
 void NPCCleaningStaff::WalkTo(const engine::Vector3& target) {
-    if (AgentOnMesh()) {
-        navMeshAgent->SetDestination(target);
-        return;
-    }
-    // No mesh under it (a scene without one): straight there.
-    GameController* gc = GameController::ins;
-    const float step = (gc ? gc->speedNpc : kOffMeshSpeed) * engine::Time::deltaTime();
-    engine::Transform* t = transform();
-    engine::Vector3 p = t->position();
-    engine::Vector3 d = target - p;
-    d.y = 0.0f;
-    const float len = glm::length(d);
-    if (len <= step || len < 1e-6f) p = {target.x, p.y, target.z};
-    else p += d * (step / len);
-    t->SetPosition(p);
-    if (len > 1e-4f) t->SetEulerAngles({0.0f, std::atan2(d.x, d.z) * engine::Mathf::Rad2Deg, 0.0f});
+    GameExtension::WalkStaff(transform(), navMeshAgent.Get(), target);
 }
 
 } // namespace Tovanix

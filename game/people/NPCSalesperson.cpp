@@ -11,6 +11,7 @@
 #include "game/people/PanelService.h"
 #include "game/ui/UIInGame.h"
 #include "game/world/GameController.h"
+#include "game/world/GameExtension.h"
 
 #include <cmath>
 
@@ -21,7 +22,6 @@ namespace {
 constexpr float kCounterReach = 0.5f;
 constexpr float kHomeReach = 1.0f;
 constexpr float kFadeSeconds = 0.25f;
-constexpr float kOffMeshSpeed = 2.0f;
 
 float FlatDistance(engine::Vector3 a, engine::Vector3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -152,32 +152,14 @@ void NPCSalesperson::Play(TypeAnim state) {
     if (engine::Animator* a = m_Anim.Get()) a->Play(TypeAnimName(state));
 }
 
-bool NPCSalesperson::AgentOnMesh() const {
-    const engine::NavMeshAgent* agent = navMeshAgent.Get();
-    return agent && agent->enabled() && agent->isOnNavMesh();
-}
+bool NPCSalesperson::AgentOnMesh() const { return GameExtension::AgentOnMesh(navMeshAgent.Get()); }
 
 void NPCSalesperson::EnableAgent(bool on) {
     if (engine::NavMeshAgent* agent = navMeshAgent.Get(); agent && agent->enabled() != on) agent->SetEnabled(on);
 }
 
 void NPCSalesperson::WalkTo(const engine::Vector3& target) {
-    if (AgentOnMesh()) {
-        navMeshAgent->SetDestination(target);
-        return;
-    }
-    // No mesh under it (a scene without one): straight there.
-    GameController* gc = GameController::ins;
-    const float step = (gc ? gc->speedNpc : kOffMeshSpeed) * engine::Time::deltaTime();
-    engine::Transform* t = transform();
-    engine::Vector3 p = t->position();
-    engine::Vector3 d = target - p;
-    d.y = 0.0f;
-    const float len = glm::length(d);
-    if (len <= step || len < 1e-6f) p = {target.x, p.y, target.z};
-    else p += d * (step / len);
-    t->SetPosition(p);
-    if (len > 1e-4f) t->SetEulerAngles({0.0f, std::atan2(d.x, d.z) * engine::Mathf::Rad2Deg, 0.0f});
+    GameExtension::WalkStaff(transform(), navMeshAgent.Get(), target);
 }
 
 } // namespace Tovanix

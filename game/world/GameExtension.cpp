@@ -2,7 +2,9 @@
 
 #include "engine/Random.h"
 #include "engine/TextFormat.h"
+#include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "engine/ui/Text.h"
 #include "game/world/GameController.h"
 
@@ -46,6 +48,28 @@ engine::TweenHandle GameExtension::DoScaleObj(engine::Transform* transform, floa
     return engine::Tweens::Scale(transform, end, time)
         .SetEase(engine::Ease::Linear)
         .SetLoops(-1, engine::LoopType::Yoyo);
+}
+
+bool GameExtension::AgentOnMesh(const engine::NavMeshAgent* agent) {
+    return agent && agent->enabled() && agent->isOnNavMesh();
+}
+
+void GameExtension::WalkStaff(engine::Transform* t, engine::NavMeshAgent* agent, const engine::Vector3& target) {
+    if (AgentOnMesh(agent)) {
+        agent->SetDestination(target);
+        return;
+    }
+    constexpr float kOffMeshSpeed = 2.0f;
+    GameController* gc = GameController::ins;
+    const float step = (gc ? gc->speedNpc : kOffMeshSpeed) * engine::Time::deltaTime();
+    engine::Vector3 p = t->position();
+    engine::Vector3 d = target - p;
+    d.y = 0.0f;
+    const float len = glm::length(d);
+    if (len <= step || len < 1e-6f) p = {target.x, p.y, target.z};
+    else p += d * (step / len);
+    t->SetPosition(p);
+    if (len > 1e-4f) t->SetEulerAngles({0.0f, std::atan2(d.x, d.z) * engine::Mathf::Rad2Deg, 0.0f});
 }
 
 } // namespace Tovanix

@@ -13,6 +13,10 @@ class Text;
 class Transform;
 } // namespace engine
 
+namespace engine {
+class NavMeshAgent;
+}
+
 namespace Tovanix {
 
 class GameExtension {
@@ -32,6 +36,11 @@ public:
 
     // Where a leaving customer or visitor walks to: one of two street ends, x in [-18, -9].
     static engine::Vector3 PointNpcGoHome();
+    // Whether the agent is switched on and stands on the navigation mesh.
+    static bool AgentOnMesh(const engine::NavMeshAgent* agent);
+    // Sends a staff member to `target`: by its agent on the mesh, else (a scene without one) straight
+    // over the floor at the customers' speed, turned the way it walks.
+    static void WalkStaff(engine::Transform* t, engine::NavMeshAgent* agent, const engine::Vector3& target);
 
     // A badge that pulses for ever: scale jumps to `start`, then goes linearly to `end` and back.
     static engine::TweenHandle DoScaleObj(engine::Transform* transform, float start, float end, float time);
