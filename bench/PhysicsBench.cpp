@@ -9,6 +9,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 using namespace engine;
 
@@ -105,4 +108,28 @@ void BM_OverlapSphere(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
 }
 BENCHMARK(BM_OverlapSphere)->Unit(benchmark::kMicrosecond);
+
+// The player's move on a frame when it stands still (pressed down by gravity onto the floor, as the
+// game does), against one when it walks: arg 0 stands, 1 walks.
+void BM_PlayerMove(benchmark::State& state) {
+    Engine e;
+    BuildStore(40, 30);
+    auto* player = GameObject::Find("player");
+    player->GetComponent<Walk>()->SetEnabled(false);
+    auto* cc = player->GetComponent<CharacterController>();
+    e.RunFrames(100, 0.02f);
+    const bool walks = state.range(0) == 1;
+    const Vector3 down(0, -0.2f, 0);
+    for (int i = 0; i < 3; ++i) cc->Move(down);
+    int grounded = 0, i = 0;
+    for (auto _ : state) {
+        const float a = float(i++) * 0.05f;
+        const Vector3 step = walks ? Vector3(std::cos(a), 0, std::sin(a)) * 0.15f : Vector3(0.0f);
+        grounded += cc->isGrounded() ? 1 : 0;
+        cc->Move(step + down);
+    }
+    benchmark::DoNotOptimize(grounded);
+    state.counters["grounded"] = double(grounded) / double(std::max<std::int64_t>(1, state.iterations()));
+}
+BENCHMARK(BM_PlayerMove)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -82,3 +83,21 @@ void BM_WorldReadsAfterOneUnitMoved(benchmark::State& state) {
 BENCHMARK(BM_WorldReadsAfterOneUnitMoved)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// What physics asks of every collider on each sync: has it, or anything above it, changed since
+// the last time? Nothing did here, as in a still store; arg 1: one unit moved in between.
+void BM_ChangedSinceEveryUnit(benchmark::State& state) {
+    Engine e;
+    Store s = Build();
+    std::uint64_t stamp = Transform::changeClock();
+    float x = 0;
+    int changed = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 1) s.units[100]->SetLocalPosition({x += 0.01f, 0, 0});
+        for (const Transform* u : s.units) changed += u->ChangedSince(stamp) ? 1 : 0;
+        stamp = Transform::changeClock();
+    }
+    benchmark::DoNotOptimize(changed);
+    state.SetItemsProcessed(state.iterations() * std::int64_t(s.units.size()));
+}
+BENCHMARK(BM_ChangedSinceEveryUnit)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -471,6 +471,8 @@ void Engine::DestroyNow(GameObject* go) {
         auto& sib = t->parent_->children_;
         sib.erase(std::find(sib.begin(), sib.end(), t));
         t->parent_ = nullptr;
+        // Off its parent it is a root: what it cached came through the parent.
+        t->Touch();
     }
     objectsErased_ = true;
 }

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class StaticBatch;
+
 struct Material {
     glm::vec4 color{1.0f};
     std::string texture;          // sprite or image name; empty: plain colour
@@ -43,6 +45,20 @@ public:
 private:
     bool visibleThisFrame_ = false;
     bool drawnOnce_ = false;
+    // The world box as last worked out, kept while the local box and the transform (and everything
+    // above it) stay as they were. A copy works its own out.
+    struct BoundsCache {
+        Bounds local, world;
+        std::uint64_t stamp = 0;
+        bool valid = false;
+        BoundsCache() = default;
+        BoundsCache(const BoundsCache&) {}
+        BoundsCache& operator=(const BoundsCache&) {
+            valid = false;
+            return *this;
+        }
+    };
+    mutable BoundsCache boundsCache_;
 };
 
 class MeshRenderer : public Renderer {
@@ -59,14 +75,20 @@ class MeshRenderer : public Renderer {
     void OnEnable() override;
     void OnDisable() override;
 
+    // The batch whose merged mesh draws this one in its place, or null: drawn on its own.
+    const StaticBatch* batch() const { return listSlot_.batch; }
+
 private:
     friend class RendererList;
+    friend class StaticBatch;
     // Where it stands among the renderers: made earlier, drawn earlier where nothing else decides
-    // (a copy is a new renderer, made now); and whether the engine's RendererList holds it.
+    // (a copy is a new renderer, made now); whether the engine's RendererList holds it; and the
+    // batch that draws it (a copy is in none until the batches look again).
     struct Slot {
         static inline std::uint64_t made = 0;
         std::uint64_t order = ++made;
         bool listed = false;
+        const StaticBatch* batch = nullptr;
         Slot() = default;
         Slot(const Slot&) {}
         Slot& operator=(const Slot&) { return *this; }

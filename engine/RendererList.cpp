@@ -24,11 +24,13 @@ void RendererList::Add(MeshRenderer* r) {
     auto& all = Engine::Current()->GetOrCreateSystem<RendererList>().renderers_;
     all.insert(Position(all, r), r);
     r->listSlot_.listed = true;
+    ++version_;
 }
 
 void RendererList::Remove(MeshRenderer* r) {
     if (!r->listSlot_.listed) return;
     r->listSlot_.listed = false;
+    ++version_;
     RendererList* list = Engine::Current()->GetSystem<RendererList>();
     if (!list) return;
     auto it = Position(list->renderers_, r);

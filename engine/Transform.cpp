@@ -10,9 +10,22 @@
 namespace engine {
 
 void Transform::Invalidate() {
+    cache_.stale = WorldCache::kAll;
+    for (Transform* c : children_) c->InvalidateBelow();
+}
+
+void Transform::InvalidateBelow() {
     if (cache_.stale == WorldCache::kAll) return;
     cache_.stale = WorldCache::kAll;
-    for (Transform* c : children_) c->Invalidate();
+    for (Transform* c : children_) c->InvalidateBelow();
+}
+
+std::uint64_t Transform::LastChange() const {
+    if (cache_.stale & WorldCache::kStamp) {
+        cache_.lastChange = parent_ ? std::max(changed_, parent_->LastChange()) : changed_;
+        cache_.stale &= std::uint8_t(~WorldCache::kStamp);
+    }
+    return cache_.lastChange;
 }
 
 const Matrix4& Transform::WorldMatrix() const {

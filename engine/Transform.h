@@ -88,11 +88,7 @@ class Transform final : public Component {
     static std::uint64_t changeClock() { return changeClock_; }
     // Bumped by every re-parenting anywhere.
     static std::uint64_t hierarchyClock() { return hierarchyClock_; }
-    bool ChangedSince(std::uint64_t stamp) const {
-        for (const Transform* t = this; t; t = t->parent_)
-            if (t->changed_ > stamp) return true;
-        return false;
-    }
+    bool ChangedSince(std::uint64_t stamp) const { return LastChange() > stamp; }
 
 private:
     friend class GameObject;
@@ -102,10 +98,15 @@ private:
         changed_ = ++changeClock_;
         Invalidate();
     }
-    // Marks the cached world values of this transform and of everything under it. A transform
-    // whose values are all marked already has its whole subtree marked, which ends the walk.
+    // Marks the cached world values of this transform and of everything under it. Below it, a
+    // transform whose values are all marked already has its whole subtree marked, which ends the
+    // walk; not so at a root, whose own values are never cached (children read its locals).
     void Invalidate();
+    void InvalidateBelow();
     const Matrix4& WorldMatrix() const;
+    // The latest stamp of this transform or an ancestor, kept with the world values: after a
+    // change it is derived again once, from the nearest ancestor still known.
+    std::uint64_t LastChange() const;
 
     static inline std::uint64_t changeClock_ = 0;
     static inline std::uint64_t hierarchyClock_ = 0;
@@ -120,12 +121,21 @@ private:
     // World values as last derived; each is recomputed on its first read after a change. A copy
     // (Instantiate) starts with nothing cached, as its parent is not the original's.
     struct WorldCache {
-        enum : std::uint8_t { kMatrix = 1, kInverse = 2, kPosition = 4, kRotation = 8, kScale = 16, kAll = 31 };
+        enum : std::uint8_t {
+            kMatrix = 1,
+            kInverse = 2,
+            kPosition = 4,
+            kRotation = 8,
+            kScale = 16,
+            kStamp = 32,
+            kAll = 63
+        };
         Matrix4 matrix{1.0f};
         Matrix4 inverse{1.0f};
         Vector3 position{0.0f};
         Quaternion rotation{1, 0, 0, 0};
         Vector3 scale{1.0f};
+        std::uint64_t lastChange = 0;
         std::uint8_t stale = kAll;
 
         WorldCache() = default;

@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/Layers.h"
 #include "engine/Log.h"
+#include "engine/StaticBatch.h"
 #include "engine/Transform.h"
 #include "engine/nav/NavMeshObstacle.h"
 #include "engine/physics/Collider.h"
@@ -116,6 +117,7 @@ void BuildRack(Shelves& shelves, const FixtureKind& kind, const DataPriceGoods& 
     if (*kind.texture) kit::Textured(board, kind.texture, 1.0f);
 
     auto* rack = go->AddComponent<Rack>();
+    go->AddComponent<StaticBatch>(); // the goods standing on it are drawn as one
     rack->shelves = &shelves;
     rack->index = level;
     for (const auto& row : catalogue.priceGoods) {

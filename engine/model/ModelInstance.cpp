@@ -65,6 +65,15 @@ void ModelInstance::ComputePose(std::vector<JointPose>& out) const {
 
 void ModelInstance::ApplyPose() {
     if (!model_ || model_->animatedNodes().empty()) return;
+    // A figure whose joints are all switched off (a customer's other bodies) is not drawn, and a
+    // pose is only ever for drawing.
+    const auto shown = [](const Ref<Transform>& n) {
+        const Transform* t = n.Get();
+        return t && t->gameObject()->activeInHierarchy();
+    };
+    if (std::none_of(model_->animatedNodes().begin(), model_->animatedNodes().end(),
+                     [&](int j) { return std::size_t(j) < nodes_.size() && shown(nodes_[std::size_t(j)]); }))
+        return;
     ComputePose(current_);
     if (current_.size() != nodes_.size()) return;
     for (int j : model_->animatedNodes()) {

@@ -6,6 +6,7 @@
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsWorld.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -95,6 +96,7 @@ CollisionFlags PhysicsImpl::Move(CharacterController* cc, const Vector3& motion)
         return CollisionFlags::None;
     }
     Sync();
+    const std::uint64_t seen = changes_;
     GameObject* go = cc->gameObject();
     WorldShape ws = ComputeWorldShape(*cc);
     float skin = std::max(cc->skinWidth_, kBackoff);
@@ -110,6 +112,7 @@ CollisionFlags PhysicsImpl::Move(CharacterController* cc, const Vector3& motion)
         Vector3 pos;
         CollisionFlags flags = CollisionFlags::None;
         bool refused = false; // the step up landed where it may not
+        float downHit = -1.0f; // how far below the ground was, when the move down found it
     };
     // Up by the step height (and any upward motion), across with sliding, then down again.
     auto attempt = [&](float stepUp) {
@@ -153,6 +156,7 @@ CollisionFlags PhysicsImpl::Move(CharacterController* cc, const Vector3& motion)
         if (down > 0.0f) {
             SweepHit h = Sweep(capsule, self, go, r.pos, Vector3(0.0f, -(down + kGroundProbe), 0.0f));
             if (h.hit) {
+                r.downHit = h.distance;
                 r.pos.y -= std::min(down, std::max(0.0f, h.distance - kBackoff));
                 if (h.normal.y > 1e-3f) r.flags |= CollisionFlags::Below;
                 // A step is only a step up to stepOffset above the feet, and onto a surface we may stand on.
@@ -166,13 +170,39 @@ CollisionFlags PhysicsImpl::Move(CharacterController* cc, const Vector3& motion)
         return r;
     };
 
-    bool stepping = stepOffset > 0.0f && glm::length2(flat) > 1e-12f && motion.y <= 1e-6f;
-    Attempt result = attempt(stepping ? stepOffset : 0.0f);
-    if (result.refused) result = attempt(0.0f);
+    // Standing on the ground and pressed down again, with nothing changed: the ground is where it
+    // was, within the back-off, and the move ends where it starts, on it.
+    const bool straightDown = motion.x == 0.0f && motion.z == 0.0f && motion.y < 0.0f;
+    CharacterController::Rest& rest = cc->rest_;
+    Attempt result;
+    const bool resting = straightDown && rest.valid && rest.center == start && rest.radius == ws.radius &&
+        rest.halfHeight == ws.halfHeight && rest.settings == physicsSettingsClock &&
+        rest.colliders == collidersVersion_ && rest.bodies == bodiesVersion_ &&
+        std::none_of(colliders_.begin(), colliders_.end(), [&](const std::unique_ptr<ColliderState>& s) {
+            return s.get() != self && s->changedAt > rest.changes;
+        });
+    if (resting) {
+        result.pos = start;
+        result.flags = CollisionFlags::Below;
+    } else {
+        bool stepping = stepOffset > 0.0f && glm::length2(flat) > 1e-12f && motion.y <= 1e-6f;
+        result = attempt(stepping ? stepOffset : 0.0f);
+        if (result.refused) result = attempt(0.0f);
+        // Resting: the ground was found closer than the back-off, so the move did not go down at all.
+        rest.valid = straightDown && result.flags == CollisionFlags::Below && result.pos == start &&
+                     result.downHit >= 0.0f && result.downHit + 1e-5f <= kBackoff;
+        rest.center = start;
+        rest.radius = ws.radius;
+        rest.halfHeight = ws.halfHeight;
+        rest.changes = seen;
+        rest.colliders = collidersVersion_;
+        rest.bodies = bodiesVersion_;
+        rest.settings = physicsSettingsClock;
+    }
 
     Vector3 delta = result.pos - start;
     Transform* t = cc->transform();
-    t->SetPosition(t->position() + delta);
+    if (!resting) t->SetPosition(t->position() + delta); // at rest it stays exactly where it is
     float dt = Time::deltaTime();
     cc->velocity_ = dt > 0.0f ? delta / dt : Vector3(0.0f);
     cc->collisionFlags_ = result.flags;

@@ -1,6 +1,8 @@
 #pragma once
 #include "engine/physics/Collider.h"
 
+#include <cstdint>
+
 namespace engine {
 
 enum class CollisionFlags : unsigned { None = 0, Sides = 1, Above = 2, Below = 4 };
@@ -73,6 +75,22 @@ private:
     float skinWidth_ = 0.08f;
     CollisionFlags collisionFlags_ = CollisionFlags::None;
     Vector3 velocity_{0.0f};
+    // Where the last move straight down found it resting on the ground: while neither it nor
+    // anything else in the world has changed since, another move straight down ends the same
+    // way, so a standing character costs no sweep. A copy has not moved yet.
+    struct Rest {
+        bool valid = false;
+        Vector3 center{0.0f};
+        float radius = 0.0f, halfHeight = 0.0f;
+        std::uint64_t changes = 0, colliders = 0, bodies = 0, settings = 0;
+        Rest() = default;
+        Rest(const Rest&) {}
+        Rest& operator=(const Rest&) {
+            valid = false;
+            return *this;
+        }
+    };
+    Rest rest_;
 };
 
 } // namespace engine

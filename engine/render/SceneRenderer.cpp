@@ -6,6 +6,7 @@
 #include "engine/GeometryUtility.h"
 #include "engine/Light.h"
 #include "engine/RendererList.h"
+#include "engine/StaticBatch.h"
 #include "engine/Log.h"
 #include "engine/render/BlobShadows.h"
 #include "engine/render/TransparentRuns.h"
@@ -255,6 +256,9 @@ bool Round(PrimitiveMesh m) {
 
 Vector3 Rgb(const Vector4& c) { return Vector3(c); }
 
+// The shader's fit from sRGB to linear, for colours baked into vertices.
+Vector3 ToLinear(const Vector3& c) { return c * (c * (c * 0.305306011f + 0.682171111f) + 0.012522878f); }
+
 } // namespace
 
 SceneRenderer::~SceneRenderer() {
@@ -264,6 +268,7 @@ SceneRenderer::~SceneRenderer() {
         glDeleteBuffers(1, &m.ibo);
     }
     for (auto& [key, m] : customMeshes_) ReleaseCustomMesh(m);
+    for (auto& [key, m] : batchMeshes_) ReleaseCustomMesh(m.mesh);
     GLuint programs[] = {lit_[0][0].program, lit_[0][1].program, lit_[1][0].program, lit_[1][1].program,
                          shell_.program,     skyProgram_,        uiProgram_,         blobProgram_};
     for (GLuint p : programs)
@@ -432,6 +437,8 @@ bool SceneRenderer::Prepare(MeshRenderer* r, const Bounds& box, const Vector3& c
         detail = MeshBuilder::DetailFor(pixels);
     }
     out.renderer = r;
+    out.material = &r->material;
+    out.outline = r->outline;
     out.mesh = &MeshFor(r->mesh, aspect, detail);
     out.model = model;
     out.normalMatrix = glm::transpose(glm::inverse(m3));
@@ -513,6 +520,8 @@ bool SceneRenderer::PrepareCustom(MeshRenderer* r, const Bounds& box, const Vect
     out.depth = glm::dot(centre - cameraPos, cameraForward);
     out.nearDepth = glm::dot(box.ClosestPoint(cameraPos) - cameraPos, cameraForward);
     out.renderer = r;
+    out.material = &r->material;
+    out.outline = r->outline;
     out.mesh = mesh;
     out.model = model;
     out.normalMatrix = glm::transpose(glm::inverse(m3));
@@ -520,6 +529,115 @@ bool SceneRenderer::PrepareCustom(MeshRenderer* r, const Bounds& box, const Vect
     out.texture = 0;
     if (!r->material.texture.empty())
         out.texture = textures_->Get(Sprites::Get(r->material.texture), TextureCache::Kind::World);
+    return true;
+}
+
+const SceneRenderer::GpuMesh* SceneRenderer::BatchMeshFor(const StaticBatch& batch, bool transparent) {
+    BatchGpuMesh& slot = batchMeshes_[{&batch, transparent}];
+    slot.seen = true;
+    if (slot.version == batch.version() && slot.mesh.mesh.vao) return &slot.mesh.mesh;
+    if (slot.mesh.mesh.vao) ReleaseCustomMesh(slot.mesh);
+    slot.version = batch.version();
+
+    // Every part's vertices into the batch's space, its colour into them (linear, as the shader
+    // takes a vertex colour), round primitives at their coarsest detail.
+    MeshData data;
+    std::vector<Vector4> colors;
+    MeshData primitive;
+    for (const StaticBatch::Part& part : batch.parts()) {
+        if (part.transparent != transparent) continue;
+        Matrix4 model = part.relative;
+        const MeshData* source = nullptr;
+        if (part.customMesh) {
+            const TriangleMesh& mesh = *part.customMesh;
+            primitive.vertices.resize(mesh.positions().size());
+            for (std::size_t i = 0; i < primitive.vertices.size(); ++i) {
+                MeshVertex& v = primitive.vertices[i];
+                v.position = mesh.positions()[i];
+                v.normal = mesh.normals()[i];
+                v.uv = mesh.uvs().empty() ? Vector2(0.0f) : mesh.uvs()[i];
+                v.smoothNormal = v.normal;
+            }
+            primitive.indices = mesh.indices();
+            source = &primitive;
+        } else {
+            Vector3 size = part.size;
+            if (part.mesh == PrimitiveMesh::Plane) size.y = 1.0f;
+            if (part.mesh == PrimitiveMesh::Quad) size.z = 1.0f;
+            model = glm::scale(glm::translate(model, part.center), size);
+            const glm::mat3 m3(model);
+            const float aspect = part.mesh == PrimitiveMesh::Capsule
+                                     ? MeshBuilder::CapsuleAspectFor(
+                                           Vector3(glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])))
+                                     : 2.0f;
+            const int detail = Round(part.mesh) ? MeshBuilder::kDetailLevels - 1 : 0;
+            const int key = MeshKey(part.mesh, aspect, detail);
+            auto it = primitiveData_.find(key);
+            if (it == primitiveData_.end()) it = primitiveData_.emplace(key, MeshBuilder::Build(part.mesh, aspect, detail)).first;
+            source = &it->second;
+        }
+        const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(model)));
+        const Vector4 tint(ToLinear(Vector3(part.color)), part.color.a);
+        const bool vertexColors = part.customMesh && part.customMesh->hasColors();
+        const std::uint32_t base = std::uint32_t(data.vertices.size());
+        for (std::size_t i = 0; i < source->vertices.size(); ++i) {
+            MeshVertex v = source->vertices[i];
+            v.position = Vector3(model * Vector4(v.position, 1.0f));
+            v.normal = normals * v.normal;
+            v.smoothNormal = v.normal;
+            data.vertices.push_back(v);
+            colors.push_back(vertexColors ? tint * part.customMesh->colors()[i] : tint);
+        }
+        for (std::uint32_t index : source->indices) data.indices.push_back(base + index);
+    }
+    slot.mesh.mesh = Upload(data);
+    glBindVertexArray(slot.mesh.mesh.vao);
+    glGenBuffers(1, &slot.mesh.colors);
+    glBindBuffer(GL_ARRAY_BUFFER, slot.mesh.colors);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(colors.size() * sizeof(Vector4)), colors.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(kVertexColor);
+    glVertexAttribPointer(kVertexColor, 4, GL_FLOAT, GL_FALSE, sizeof(Vector4), nullptr);
+    glBindVertexArray(0);
+    return &slot.mesh.mesh;
+}
+
+bool SceneRenderer::BatchBox(const StaticBatch& batch, bool transparent, Bounds& box) const {
+    const Matrix4 model = batch.transform()->localToWorldMatrix();
+    const Bounds& local = batch.bounds(transparent);
+    const Vector3 lo = local.min(), hi = local.max();
+    box = Bounds(Vector3(model * Vector4(lo, 1.0f)), Vector3(0.0f));
+    for (int i = 1; i < 8; ++i)
+        box.Encapsulate(Vector3(model * Vector4((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z, 1.0f)));
+    return true;
+}
+
+bool SceneRenderer::PrepareBatch(const StaticBatch& batch, bool transparent, const Bounds& box,
+                                 const Vector3& cameraPos, const Vector3& cameraForward, Item& out) {
+    // What the merge draws is white: the colours are in its vertices.
+    static const Material plain;
+    static const Material blended = [] {
+        Material m;
+        m.transparent = true;
+        return m;
+    }();
+    const Matrix4 model = batch.transform()->localToWorldMatrix();
+    const glm::mat3 m3(model);
+    const float det = glm::determinant(m3);
+    if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det)) return false;
+    const GpuMesh* mesh = BatchMeshFor(batch, transparent);
+    if (!mesh || mesh->count == 0) return false;
+    const Vector3 centre = Vector3(model * Vector4(batch.bounds(transparent).center, 1.0f));
+    out.depth = glm::dot(centre - cameraPos, cameraForward);
+    out.nearDepth = glm::dot(box.ClosestPoint(cameraPos) - cameraPos, cameraForward);
+    out.renderer = nullptr;
+    out.material = transparent ? &blended : &plain;
+    out.outline = false;
+    out.mesh = mesh;
+    out.model = model;
+    out.normalMatrix = glm::transpose(glm::inverse(m3));
+    out.mirrored = det < 0.0f;
+    out.texture = 0;
+    out.box = box;
     return true;
 }
 
@@ -587,7 +705,7 @@ void SceneRenderer::WriteInstance(Item& item) {
     Instance in;
     std::memcpy(in.model, &item.model[0][0], sizeof in.model);
     std::memcpy(in.normal, &item.normalMatrix[0][0], sizeof in.normal);
-    const Material& mat = item.renderer->material;
+    const Material& mat = *item.material;
     std::memcpy(in.color, &mat.color[0], sizeof in.color);
     Vector3 emission = mat.emission ? Rgb(mat.emissionColor) : Vector3(0.0f);
     std::memcpy(in.emission, &emission[0], 3 * sizeof(float));
@@ -746,6 +864,42 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
     const Vector3 camForward = camera->transform()->forward();
     const auto planes = GeometryUtility::CalculateFrustumPlanes(camera->viewProjection());
     pixelsPerUnitAtOne_ = float(height) / (2.0f * std::tan(camera->fieldOfView() * 0.5f * Mathf::Deg2Rad));
+    // The merges first, so that a renderer they take is not also drawn on its own. One seen so
+    // close that a round part would show finer than its merged detail is drawn part by part.
+    StaticBatch::UpdateAll();
+    batchItems_.clear();
+    batchTransparent_.clear();
+    for (StaticBatch* b : StaticBatch::Enabled()) {
+        b->SetDrawnMerged(false);
+        if (b->parts().empty()) continue;
+        for (bool transparent : {false, true})
+            if (auto kept = batchMeshes_.find({b, transparent}); kept != batchMeshes_.end()) kept->second.seen = true;
+        Bounds box, glass;
+        if (b->HasParts(false)) BatchBox(*b, false, box);
+        if (b->HasParts(true)) BatchBox(*b, true, glass);
+        if (!b->HasParts(false)) box = glass;
+        else if (b->HasParts(true)) box.Encapsulate(glass);
+        const float nearDepth = glm::dot(box.ClosestPoint(camPos) - camPos, camForward);
+        if (b->roundSize() > 0.0f) {
+            const glm::mat3 m3(b->transform()->localToWorldMatrix());
+            const float scale = std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
+            const float pixels = nearDepth > 1e-3f ? b->roundSize() * scale / nearDepth * pixelsPerUnitAtOne_ : 1e9f;
+            if (MeshBuilder::DetailFor(pixels) < MeshBuilder::kDetailLevels - 1) continue;
+        }
+        b->SetDrawnMerged(true);
+        if (!GeometryUtility::TestPlanesAABB(planes, box)) continue;
+        stats.batched += int(b->parts().size());
+        for (bool transparent : {false, true}) {
+            if (!b->HasParts(transparent)) continue;
+            BatchBox(*b, transparent, box);
+            Item item;
+            if (!GeometryUtility::TestPlanesAABB(planes, box) ||
+                !PrepareBatch(*b, transparent, box, camPos, camForward, item))
+                continue;
+            ++stats.batches;
+            (transparent ? batchTransparent_ : batchItems_).push_back(item);
+        }
+    }
     opaque_.clear();
     transparent_.clear();
     blobCasters_.clear();
@@ -761,6 +915,12 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
         std::size_t asReceiver = SIZE_MAX;
         if (!visible) {
             ++stats.culled;
+        } else if (r->batch() && r->batch()->drawnMerged()) {
+            // Drawn by its batch's merged mesh below; still a surface for the blobs.
+            if (opaque) {
+                asReceiver = blobReceivers_.size();
+                blobReceivers_.push_back(box);
+            }
         } else {
             Item item;
             if (Prepare(r, box, camPos, camForward, item)) {
@@ -777,14 +937,27 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
             blobCasterAsReceiver_.push_back(asReceiver);
         }
     }
+    opaque_.insert(opaque_.end(), batchItems_.begin(), batchItems_.end());
+    transparent_.insert(transparent_.end(), batchTransparent_.begin(), batchTransparent_.end());
+    // A batch gone or not drawn merged this frame gives its buffers back.
+    for (auto it = batchMeshes_.begin(); it != batchMeshes_.end();)
+        if (!it->second.seen) {
+            ReleaseCustomMesh(it->second.mesh);
+            it = batchMeshes_.erase(it);
+        } else {
+            it->second.seen = false;
+            ++it;
+        }
     stats.drawn = int(opaque_.size() + transparent_.size());
     // By mesh and texture (switching them costs more than it saves), then near to far so hidden
     // pixels fail the depth test before they are shaded.
-    std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+    // Stable, so that faces at the same depth keep the order the renderers were made in whatever
+    // else is drawn.
+    std::stable_sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
         if (a.texture != b.texture) return a.texture < b.texture;
         if (a.mirrored != b.mirrored) return b.mirrored;
-        if (a.renderer->outline != b.renderer->outline) return b.renderer->outline;
+        if (a.outline != b.outline) return b.outline;
         return a.nearDepth < b.nearDepth;
     });
 
@@ -820,11 +993,11 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
         while (i + n < opaque_.size()) {
             const Item& b = opaque_[i + n];
             if (b.mesh != a.mesh || b.texture != a.texture || b.mirrored != a.mirrored ||
-                b.renderer->outline != a.renderer->outline)
+                b.outline != a.outline)
                 break;
             ++n;
         }
-        bool outline = a.renderer->outline;
+        bool outline = a.outline;
         anyOutline = anyOutline || outline;
         glStencilFunc(GL_ALWAYS, outline ? 1 : 0, 0xFF);
         glStencilMask(outline ? 0xFF : 0x00);
@@ -841,7 +1014,7 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
 
     // Transparent outlined objects mark the stencil too, without colour or depth.
     for (const Item& item : transparent_)
-        if (item.renderer->outline) {
+        if (item.outline) {
             anyOutline = true;
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             glDepthMask(GL_FALSE);
@@ -872,7 +1045,7 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         UseProgram(shell_.program);
         auto shell = [&](const Item& item) {
-            if (!item.renderer->outline) return;
+            if (!item.outline) return;
             glUniform4fv(shell_.u.solidColor, 1, &item.renderer->outlineColor[0]);
             DrawItem(item, shell_.program, stats);
         };

@@ -3,16 +3,19 @@
 // and ambient light, outlines, the sky, then transparent meshes and world canvases from far to
 // near.
 #include "engine/Math.h"
+#include "engine/Plane.h"
 #include "engine/Renderer.h"
 #include "engine/render/GlUtil.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/TransparentRuns.h"
 #include "engine/render/WorldUiMerge.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct ImDrawList;
@@ -21,6 +24,7 @@ namespace engine {
 
 class Camera;
 class Canvas;
+class StaticBatch;
 
 // A world canvas's UI, built in canvas space and drawn with the scene's depth.
 struct WorldUiBatch {
@@ -37,6 +41,8 @@ struct SceneStats {
     int drawCalls = 0;
     int triangles = 0; // lit meshes, outline shells included
     int blobShadows = 0;
+    int batches = 0; // merged meshes drawn
+    int batched = 0; // renderers those draw
 };
 
 class SceneRenderer {
@@ -62,7 +68,9 @@ private:
         GLsizei count = 0;
     };
     struct Item {
-        MeshRenderer* renderer;
+        const Material* material;
+        const MeshRenderer* renderer; // null for a batch's merged mesh
+        bool outline;
         const GpuMesh* mesh;
         Matrix4 model;
         glm::mat3 normalMatrix;
@@ -90,6 +98,10 @@ private:
     // `box`: the renderer's world bounds.
     bool Prepare(MeshRenderer* r, const Bounds& box, const Vector3& cameraPos, const Vector3& cameraForward, Item& out);
     // Triangle meshes (models' parts): uploaded at first sight, kept while the mesh lives.
+    // A batch's merged mesh; `box`: its world bounds.
+    bool PrepareBatch(const StaticBatch& batch, bool transparent, const Bounds& box, const Vector3& cameraPos,
+                      const Vector3& cameraForward, Item& out);
+    bool BatchBox(const StaticBatch& batch, bool transparent, Bounds& box) const;
     struct CustomGpuMesh {
         std::weak_ptr<const TriangleMesh> source; // tells a new mesh at a freed one's address apart
         GpuMesh mesh;
@@ -126,6 +138,16 @@ private:
     std::size_t instanceCapacity_ = 0, blobCapacity_ = 0, uiVertexCapacity_ = 0, uiIndexCapacity_ = 0; // bytes
     std::map<int, GpuMesh> meshes_; // key: mesh kind, capsules also by aspect
     std::unordered_map<const TriangleMesh*, CustomGpuMesh> customMeshes_;
+    // Each batch's merged mesh, as of the batch's version; dropped once the batch is gone.
+    struct BatchGpuMesh {
+        std::uint64_t version = 0;
+        CustomGpuMesh mesh;
+        bool seen = false;
+    };
+    const GpuMesh* BatchMeshFor(const StaticBatch& batch, bool transparent);
+    std::map<std::pair<const StaticBatch*, bool>, BatchGpuMesh> batchMeshes_; // by batch, and blended or not
+    std::map<int, MeshData> primitiveData_; // the primitives as merges take them
+    std::vector<Item> batchItems_, batchTransparent_;
     float outlineWidth_ = 3.0f;
     float pixelsPerUnitAtOne_ = 600.0f; // screen pixels a unit spans one unit in front of the camera
     std::vector<Item> opaque_, transparent_;

@@ -148,9 +148,20 @@ SpritePtr Sprites::Generate(std::string_view name, Vector4 tileColor) {
     const Vector4 fill = s->tileColor, edge = Vector4(Vector3(fill) * 0.6f, 1.0f);
     const float lum = 0.299f * fill.r + 0.587f * fill.g + 0.114f * fill.b;
     const Vector4 ink = lum > 0.6f ? Vector4(0.1f, 0.1f, 0.1f, 1.0f) : Vector4(1.0f);
-    auto put = [&](int x, int y, Vector4 c) {
+    auto byte = [](float v) { return std::uint8_t(std::lround(Mathf::Clamp01(v) * 255.0f)); };
+    // Three colours in all: their bytes are worked out once, only the tile's cover varies.
+    struct Bytes {
+        std::uint8_t r, g, b;
+    };
+    const auto bytesOf = [&](const Vector4& c) { return Bytes{byte(c.r), byte(c.g), byte(c.b)}; };
+    const Bytes fillBytes = bytesOf(fill), edgeBytes = bytesOf(edge), inkBytes = bytesOf(ink);
+    const std::uint8_t inkAlpha = byte(ink.a);
+    auto put = [&](int x, int y, const Bytes& c, std::uint8_t alpha) {
         std::uint8_t* p = &s->pixels[(std::size_t(y) * n + std::size_t(x)) * 4];
-        for (int k = 0; k < 4; ++k) p[k] = std::uint8_t(std::lround(Mathf::Clamp01(c[k]) * 255.0f));
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        p[3] = alpha;
     };
     // A rounded tile with a darker rim, edges softened by the signed distance.
     const float half = n * 0.5f - 1.0f, radius = n * 0.2f;
@@ -161,9 +172,7 @@ SpritePtr Sprites::Generate(std::string_view name, Vector4 tileColor) {
             float d = glm::length(glm::max(q, Vector2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - radius;
             float cover = Mathf::Clamp01(0.5f - d);
             if (cover <= 0.0f) continue;
-            Vector4 c = d > -4.0f ? edge : fill;
-            c.a = cover;
-            put(x, y, c);
+            put(x, y, d > -4.0f ? edgeBytes : fillBytes, byte(cover));
         }
     // The label, centred, in blocky pixels.
     const int chars = int(s->label.size());
@@ -178,7 +187,7 @@ SpritePtr Sprites::Generate(std::string_view name, Vector4 tileColor) {
                 if (g[row * 5 + col] != '1') continue;
                 for (int dy = 0; dy < scale; ++dy)
                     for (int dx = 0; dx < scale; ++dx)
-                        put(x0 + (i * 6 + col) * scale + dx, y0 + row * scale + dy, ink);
+                        put(x0 + (i * 6 + col) * scale + dx, y0 + row * scale + dy, inkBytes, inkAlpha);
             }
     }
     return s;

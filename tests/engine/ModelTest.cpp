@@ -758,6 +758,45 @@ TEST_F(ModelPoseTest, AStateWithoutAClipHoldsTheRestPoseAndSaysSoOnce) {
     EXPECT_NE(warnings[0].find("dance"), std::string::npos);
 }
 
+// A customer carries several bodies, one shown, all driven by the animator on its root: the
+// hidden ones are not drawn, so their joints are left alone until they are shown.
+TEST_F(ModelPoseTest, OnlyTheShownBodyOfSeveralIsPosed) {
+    GameObject* root = GameObject::Create("Customer");
+    auto* anim = root->AddComponent<Animator>(person->controller());
+    std::vector<GameObject*> bodies;
+    std::vector<ModelInstance*> poses;
+    for (int i = 0; i < 3; ++i) {
+        GameObject* body = person->Instantiate("Body" + std::to_string(i), root->transform());
+        body->GetComponent<Animator>()->SetEnabled(false);
+        ModelInstance* own = body->GetComponent<ModelInstance>();
+        own->SetEnabled(false);
+        std::vector<Ref<Transform>> joints;
+        for (int n = 0; n < int(person->nodes().size()); ++n) joints.emplace_back(own->node(n));
+        auto* driven = root->AddComponent<ModelInstance>();
+        driven->Bind(person, std::move(joints));
+        poses.push_back(driven);
+        body->SetActive(i == 1);
+        bodies.push_back(body);
+    }
+    anim->Play("walk");
+    e.RunFrames(3, 0.1f);
+    const auto walkNow = [&] { return ClipPose("walk", person->FindClip("walk")->TimeAt(anim->normalizedTime(), true)); };
+    const std::uint64_t stamp = Transform::changeClock();
+    ModelInstance::PoseAll();
+    ExpectPose(JointsNow(*poses[1]), walkNow());
+    for (int hidden : {0, 2})
+        for (int j : person->animatedNodes()) {
+            SCOPED_TRACE(person->nodes()[std::size_t(j)].name);
+            EXPECT_FALSE(poses[std::size_t(hidden)]->node(j)->ChangedSince(stamp));
+        }
+    // Another body shown: it takes the pose on the next drawn frame.
+    bodies[1]->SetActive(false);
+    bodies[2]->SetActive(true);
+    e.RunFrames(2, 0.1f);
+    ModelInstance::PoseAll();
+    ExpectPose(JointsNow(*poses[2]), walkNow());
+}
+
 TEST_F(ModelPoseTest, EventsFromTheFileFireAtTheirTimesWithoutAWindow) {
     GameObject* go = person->Instantiate("Shopper");
     auto* counter = go->AddComponent<WaveCounter>();

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-
+#include <functional>
 #include <string>
 
 using namespace engine;
@@ -238,3 +238,82 @@ TEST_F(PhysicsCharacter, DisabledControllerDoesNotMove) {
     cc->SetEnabled(true);
     EXPECT_TRUE(Physics::Raycast(Vector3(0, 1, -5), Vec3::forward, 10.0f, ~0));
 }
+
+namespace {
+// Moves its object by `step` on every fixed step: a lift, a sinking floor.
+struct Mover : Component {
+    ENGINE_COMPONENT(Mover)
+    Vector3 step{0.0f};
+    void FixedUpdate() override { transform()->Translate(step, Space::World); }
+};
+} // namespace
+
+// A character pressed down onto the ground it stands on goes nowhere, however long it stands;
+// whatever then changes under it, around it or about it, the next move down sees.
+struct RestCase {
+    const char* what;
+    std::function<void(CharacterController* cc, BoxCollider* floor)> change;
+    float feet;    // where its feet end, 20 steps after the change; below -50: fallen away
+    bool grounded; // then
+};
+
+void PrintTo(const RestCase& c, std::ostream* os) { *os << c.what; }
+
+class RestTable : public PhysicsCharacter, public ::testing::WithParamInterface<RestCase> {};
+
+TEST_P(RestTable, AStandingCharacterSeesEveryChangeUnderIt) {
+    const RestCase& c = GetParam();
+    BoxCollider* floor = GameObject::Find("floor")->GetComponent<BoxCollider>();
+    walker->motion = {0, -0.1f, 0};
+    Step(30);
+    ASSERT_TRUE(cc->isGrounded());
+    ASSERT_NEAR(Feet().y, kSkin, 2e-3f);
+    EXPECT_NEAR(cc->velocity().y, 0.0f, 1e-4f);
+    c.change(cc, floor);
+    Step(20);
+    if (c.feet < -50.0f) {
+        EXPECT_LT(Feet().y, kSkin - 0.5f); // it went down with the floor
+    } else {
+        EXPECT_NEAR(Feet().y, c.feet, 3e-3f);
+    }
+    EXPECT_EQ(cc->isGrounded(), c.grounded);
+}
+
+BoxCollider* AddBox(const char* name, const Vector3& pos, const Vector3& size) {
+    auto* go = GameObject::Create(name);
+    go->transform()->SetPosition(pos);
+    auto* b = go->AddComponent<BoxCollider>();
+    b->SetSize(size);
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, RestTable,
+    ::testing::Values(
+        RestCase{"nothing", [](CharacterController*, BoxCollider*) {}, kSkin, true},
+        RestCase{"the floor switched off", [](CharacterController*, BoxCollider* f) { f->SetEnabled(false); },
+                 kSkin - 2.0f, false},
+        RestCase{"the floor's object switched off",
+                 [](CharacterController*, BoxCollider* f) { f->gameObject()->SetActive(false); }, kSkin - 2.0f, false},
+        RestCase{"the floor moved down",
+                 [](CharacterController*, BoxCollider* f) { f->transform()->Translate({0, -0.5f, 0}); }, kSkin - 0.5f,
+                 true},
+        RestCase{"the floor made thinner", [](CharacterController*, BoxCollider* f) { f->SetSize({40, 0.6f, 40}); },
+                 kSkin - 0.2f, true},
+        RestCase{"the floor sinking a little every step",
+                 [](CharacterController*, BoxCollider* f) {
+                     f->gameObject()->AddComponent<Mover>()->step = {0, -0.01f, 0};
+                 },
+                 kSkin - 0.19f, true}, // a step behind: it moves before the floor does
+        RestCase{"the floor given a body that falls",
+                 [](CharacterController*, BoxCollider* f) { f->gameObject()->AddComponent<Rigidbody>(); }, -100.0f,
+                 true}, // pressed down faster than it falls, it rides it
+        RestCase{"lifted by a script",
+                 [](CharacterController* cc, BoxCollider*) { cc->transform()->Translate({0, 0.6f, 0}); }, kSkin, true},
+        RestCase{"its capsule raised", [](CharacterController* cc, BoxCollider*) { cc->SetCenter({0, 1.3f, 0}); },
+                 kSkin - 0.3f, true},
+        // Sweeps start where they are: a skin grown into the floor does not lift it out.
+        RestCase{"its skin grown", [](CharacterController* cc, BoxCollider*) { cc->SetSkinWidth(0.1f); }, kSkin, true},
+        RestCase{"a box put beside it",
+                 [](CharacterController*, BoxCollider*) { AddBox("crate", {2, 0.5f, 0}, {1, 1, 1}); }, kSkin, true}),
+    [](const auto& info) { return CaseName(info.param.what); });

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -148,5 +149,76 @@ TEST(RenderList, ARendererSwitchedOffAndOnAgainIsDrawnAgain) {
         rs[std::size_t(which)]->gameObject()->SetActive(true);
         ExpectListed("its object switched off and on");
         EXPECT_EQ(RendererList::Enabled().size(), 3u);
+    }
+}
+
+namespace {
+// The world box worked out afresh: the local box's corners through the world matrix.
+Bounds Fresh(const MeshRenderer& r) {
+    const Bounds local = r.localBounds();
+    const Matrix4 m = r.transform()->localToWorldMatrix();
+    Bounds out(Vector3(m * Vector4(local.min(), 1.0f)), Vector3(0.0f));
+    for (int i = 1; i < 8; ++i) {
+        const Vector3 lo = local.min(), hi = local.max();
+        out.Encapsulate(Vector3(m * Vector4((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z, 1.0f)));
+    }
+    return out;
+}
+} // namespace
+
+// A renderer's world box is kept between frames; whatever changes it, the next read is fresh.
+TEST(RenderList, AWorldBoxReadAfterAnyChangeIsFresh) {
+    struct Case {
+        const char* what;
+        std::function<MeshRenderer*(MeshRenderer* r, Transform* shelf, Transform* room)> change;
+    };
+    const Case cases[] = {
+        {"nothing", [](MeshRenderer* r, Transform*, Transform*) { return r; }},
+        {"the room moved", [](MeshRenderer* r, Transform*, Transform* room) {
+             room->SetPosition({4, 0, -3});
+             return r;
+         }},
+        {"the shelf turned and scaled", [](MeshRenderer* r, Transform* shelf, Transform*) {
+             shelf->SetLocalEulerAngles({0, 45, 10});
+             shelf->SetLocalScale({2, 1, 0.5f});
+             return r;
+         }},
+        {"its size changed", [](MeshRenderer* r, Transform*, Transform*) {
+             r->size = {3, 0.2f, 1};
+             return r;
+         }},
+        {"its centre changed", [](MeshRenderer* r, Transform*, Transform*) {
+             r->center = {0, 2, 0};
+             return r;
+         }},
+        {"moved to another parent", [](MeshRenderer* r, Transform*, Transform*) {
+             Transform* other = GameObject::Create("other")->transform();
+             other->SetPosition({-6, 1, 0});
+             r->transform()->SetParent(other, false);
+             return r;
+         }},
+        {"a copy placed elsewhere", [](MeshRenderer* r, Transform*, Transform*) {
+             GameObject* copy = Instantiate(r->gameObject(), Vector3(9, 0, 9), Quat::Euler(0, 30, 0));
+             return copy->GetComponent<MeshRenderer>();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e;
+        Transform* room = GameObject::Create("room")->transform();
+        room->SetPosition({1, 0, 1});
+        Transform* shelf = GameObject::Create("shelf", room)->transform();
+        shelf->SetLocalPosition({0, 1, 2});
+        GameObject* unit = GameObject::Create("unit", shelf);
+        unit->transform()->SetLocalPosition({0.5f, 0, 0});
+        auto* r = unit->AddComponent<MeshRenderer>();
+        r->size = {0.2f, 0.4f, 0.2f};
+        (void)r->bounds();
+        MeshRenderer* after = c.change(r, shelf, room);
+        const Bounds got = after->bounds(), want = Fresh(*after);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(got.center[k], want.center[k], 1e-5f);
+            EXPECT_NEAR(got.extents[k], want.extents[k], 1e-5f);
+        }
     }
 }

@@ -285,3 +285,117 @@ TEST(TransformWorldCache, ACopyIsPlacedFromItsOwnParentNotFromTheOriginal) {
         ExpectNear(s.tag->position(), original);
     }
 }
+
+// Only the values a frame happens to read get cached: a root's own world values are its locals,
+// so a child that read nothing but its rotation (or scale, or change stamp) must still see the
+// root turn.
+TEST(TransformWorldCache, AChildThatReadOneValueSeesItsRootChange) {
+    struct Case {
+        const char* what;
+        std::function<void(const Transform*)> read;
+    };
+    const Case cases[] = {
+        {"rotation only", [](const Transform* t) { (void)t->rotation(); }},
+        {"scale only", [](const Transform* t) { (void)t->lossyScale(); }},
+        {"position only", [](const Transform* t) { (void)t->position(); }},
+        {"change stamp only", [](const Transform* t) { (void)t->ChangedSince(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e;
+        Transform* root = GameObject::Create("root")->transform();
+        Transform* child = GameObject::Create("child", root)->transform();
+        child->SetLocalPosition({0, 0, 2});
+        Transform* grandchild = GameObject::Create("grandchild", child)->transform();
+        grandchild->SetLocalPosition({1, 0, 0});
+        c.read(grandchild);
+        c.read(child);
+        const std::uint64_t before = Transform::changeClock();
+        root->SetLocalEulerAngles({0, 90, 0});
+        root->SetLocalScale({2, 1, 3});
+        EXPECT_TRUE(child->ChangedSince(before));
+        EXPECT_TRUE(grandchild->ChangedSince(before));
+        ExpectComposed(root);
+    }
+}
+
+// Physics re-poses only what moved since its stamp: a change anywhere up the chain counts, a
+// change beside or below does not.
+TEST(TransformWorldCache, ChangedSinceFollowsTheChainUpOnly) {
+    struct Case {
+        const char* what;
+        std::function<void(Store&)> change;
+        bool rackChanged;
+        bool roomChanged;
+        bool tagChanged; // it hangs under the rack
+    };
+    const Case cases[] = {
+        {"nothing", [](Store&) {}, false, false, false},
+        {"grandparent moved", [](Store& s) { s.room->SetPosition({1, 2, 3}); }, true, true, true},
+        {"parent scaled", [](Store& s) { s.shelf->SetLocalScale({2, 2, 2}); }, true, false, true},
+        {"the rack turned", [](Store& s) { s.rack->Rotate({0, 10, 0}); }, true, false, true},
+        {"a sibling moved", [](Store& s) { s.sideRack->SetLocalPosition({3, 0, 0}); }, false, false, false},
+        {"a child moved", [](Store& s) { s.tag->SetLocalPosition({0, 1, 0}); }, false, false, true},
+        {"another root moved", [](Store& s) { s.other->SetPosition({0, 0, 0}); }, false, false, false},
+        {"the parent re-parented", [](Store& s) { s.shelf->SetParent(s.other); }, true, false, true},
+        {"re-parented under a root that then moves",
+         [](Store& s) {
+             s.rack->SetParent(s.other);
+             (void)s.rack->ChangedSince(0);
+             s.other->SetPosition({4, 4, 4});
+         },
+         true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e;
+        Store s = MakeStore();
+        ReadAll(s.room);
+        ReadAll(s.other);
+        for (Transform* t : {s.room, s.shelf, s.rack, s.sideRack, s.tag, s.other}) (void)t->ChangedSince(0);
+        const std::uint64_t stamp = Transform::changeClock();
+        c.change(s);
+        EXPECT_EQ(s.rack->ChangedSince(stamp), c.rackChanged);
+        EXPECT_EQ(s.room->ChangedSince(stamp), c.roomChanged);
+        EXPECT_EQ(s.tag->ChangedSince(stamp), c.tagChanged);
+        // A second read answers the same.
+        EXPECT_EQ(s.rack->ChangedSince(stamp), c.rackChanged);
+    }
+}
+
+namespace {
+// Reads another object's world values while it is being destroyed, after that object went.
+struct LateReader : Component {
+    ENGINE_COMPONENT(LateReader)
+    Transform* watched = nullptr;
+    std::function<void(const Transform*)> read;
+    void OnDestroy() override {
+        if (read) read(watched);
+    }
+};
+} // namespace
+
+TEST(TransformWorldCache, ADestroyedTransformOffItsParentIsARoot) {
+    Engine e;
+    Store s = MakeStore();
+    ReadAll(s.room);
+    GameObject* reader = GameObject::Create("reader");
+    auto* late = reader->AddComponent<LateReader>();
+    late->watched = s.rack;
+    (void)s.rack->ChangedSince(0);
+    const std::uint64_t before = Transform::changeClock();
+    bool read = false;
+    late->read = [&](const Transform* t) {
+        read = true;
+        EXPECT_EQ(t->parent(), nullptr);
+        ExpectComposed(t); // its world pose is its local one now
+        EXPECT_TRUE(t->ChangedSince(before));
+    };
+    Destroy(s.rack->gameObject());
+    Destroy(reader);
+    e.Tick(0.02f);
+    EXPECT_TRUE(read);
+    // The shelf it hung under no longer lists it.
+    EXPECT_EQ(s.shelf->childCount(), 1);
+    ExpectComposed(s.room);
+}
