@@ -76,12 +76,9 @@ void BuildCleaner(GameController& gc) {
                                                       variants[skin], root);
             (body == 0 ? cleaner->listSkinFmale : cleaner->listSkinMale).emplace_back(figure);
         }
-        // The tools in the right hand's reach: shown only while in use.
-        GameObject* broom = GameObject::Create("Broom", bodyGo->transform());
-        kit::Mesh("Handle", PrimitiveMesh::Cylinder, {0.25f, 0.6f, 0.35f}, {0.03f, 1.1f, 0.03f}, kit::Hex(0xA0703C),
-                  broom->transform());
-        kit::Mesh("Head", PrimitiveMesh::Cube, {0.25f, 0.05f, 0.45f}, {0.3f, 0.08f, 0.08f}, kit::Hex(0xE9C46A),
-                  broom->transform());
+        // The tools, shown only while in use. The broom is a figure of the cleaner's skeleton
+        // holding only the broom, posed with the body so it stays in the right hand.
+        GameObject* broom = kit::PosedFigure("models/cleaner_broom.glb", kFigureSize, "Broom", bodyGo->transform(), "", root);
         broom->SetActive(false);
         cleaner->listBroom.emplace_back(broom);
         GameObject* pan = GameObject::Create("Dustpan", bodyGo->transform());

@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Layers.h"
 #include "engine/Light.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
@@ -36,7 +37,6 @@
 #include "game/ui/UIInGame.h"
 #include "game/ui/valiMoney.h"
 #include "game/world/Box.h"
-#include "game/world/BoxReward.h"
 #include "game/world/DataInGame.h"
 #include "game/world/GameController.h"
 #include "game/world/Garbage.h"
@@ -46,19 +46,23 @@
 #include "game/world/PoolingObj.h"
 #include "game/world/Sky.h"
 #include "game/world/StoreSign.h"
+#include "game/world/TrashCan.h"
 #include "scenes/CheckoutBuilder.h"
 #include "scenes/CleanerBuilder.h"
 #include "scenes/CustomerTemplates.h"
 #include "scenes/FixtureTemplates.h"
+#include "scenes/GiftPanelsBuilder.h"
 #include "scenes/HudBuilder.h"
 #include "scenes/PetCareTemplates.h"
 #include "scenes/PlayerBuilder.h"
+#include "scenes/RewardCrateBuilder.h"
 #include "scenes/SceneKit.h"
 #include "scenes/Scenes.h"
 #include "scenes/ShopBuilder.h"
 #include "scenes/StaffBuilder.h"
 #include "scenes/VisitorsBuilder.h"
 #include "scenes/StoreTexts.h"
+#include "scenes/TutorialBuilder.h"
 #include "scenes/WorldTemplates.h"
 
 #include <algorithm>
@@ -184,12 +188,16 @@ void BuildStore(World& w) {
                        {farX - kFrontX + 0.3f, 0.1f, kBackZ - kFrontZ + 0.3f}, Hex(0xF4F1EA), s),
                   "Tex_Ceiling", 1.2f);
 
-    // One side wall per expansion stage; the controller shows the current one.
+    // One side wall per expansion stage; the controller shows the current one. The stored one
+    // stands from the start, so a navigation bake made while the scene wakes sees the store's
+    // real walls, not all four.
+    const int stage = PlayerPrefs::GetInt("SaveExpansionStore", 0);
     for (int i = 0; i < kWallSets; ++i) {
         GameObject* set = GameObject::Create("WallSet" + std::to_string(i), s);
         float x = kFirstSideX + kStageWidth * float(i);
         wall("SideWall", {x + 0.15f, y, (kBackZ + kFrontZ) * 0.5f}, {0.3f, kWallHeight, kBackZ - kFrontZ}, wallColour,
              set->transform());
+        set->SetActive(i == stage);
         w.walls.push_back(set);
     }
 
@@ -268,6 +276,7 @@ void BuildStore(World& w) {
     can->SetTag("TrashCan");
     can->GetComponent<MeshRenderer>()->material.castShadow = true;
     can->GetComponent<BoxCollider>()->SetIsTrigger(false);
+    can->AddComponent<TrashCan>(); // a box thrown at it goes in, not past it
 
     // Lamps on the ceiling.
     for (int i = 0; i < 3; ++i) {
@@ -376,6 +385,12 @@ void BuildStreet(World& w) {
         GameObject* house = Block("House" + std::to_string(i), {-22.0f, 2.5f, z}, {4.0f, 5.4f, 8.0f},
                                   Hex(i % 2 ? 0xD7A98C : 0xC9B79C), s);
         w.city.push_back(kit::Textured(house->GetComponent<MeshRenderer>(), "Tex_Facade", 2.7f));
+        // The house is hidden while the player is inside, and the store's navigation is baked again
+        // then too (an expansion): its footprint stands apart, so every bake keeps it.
+        house->GetComponent<NavMeshSource>()->SetEnabled(false);
+        GameObject* footprint = GameObject::Create("HouseFootprint" + std::to_string(i), s);
+        footprint->transform()->SetPosition(house->transform()->position());
+        NavMeshSource::AddTo(footprint, NavMeshSourceKind::Blocking, {4.0f, 5.4f, 8.0f});
         Mesh("Roof", PrimitiveMesh::Cube, {0.0f, 2.8f, 0.0f}, {4.3f, 0.25f, 8.3f}, Hex(0x7A5C4E), house->transform());
         w.houses.push_back(house);
         w.outdoor.push_back(house);
@@ -427,28 +442,6 @@ void OrderBoxTemplates(PoolingObj& pool) {
     }
     list.insert(list.begin() + 38, chihuahua);
     list.insert(list.begin() + 38, capybara);
-}
-
-GameObject* BuildCrateTemplate() {
-    GameObject* crate = GameObject::CreateTemplate("BoxReward");
-    crate->SetTag("BoxReward");
-    auto* reward = crate->AddComponent<BoxReward>();
-    auto* col = crate->AddComponent<BoxCollider>();
-    col->SetSize({1.0f, 0.8f, 1.0f});
-    col->SetCenter({0.0f, 0.4f, 0.0f});
-    reward->m_Coll = col;
-    GameObject* lid = Mesh("Crate", PrimitiveMesh::Cube, {0.0f, 0.4f, 0.0f}, {1.0f, 0.8f, 1.0f}, Hex(0xC0392B),
-                           crate->transform())->gameObject();
-    reward->listBoxEmpty.emplace_back(lid);
-    GameObject* marker = Mesh("Marker", PrimitiveMesh::Sphere, {0.0f, 1.3f, 0.0f}, {0.3f, 0.3f, 0.3f}, Hex(0xFFD166),
-                              crate->transform())->gameObject();
-    reward->boxVfx = marker;
-    for (int i = 0; i < 3; ++i) {
-        GameObject* p = GameObject::Create("Point" + std::to_string(i), crate->transform());
-        p->transform()->SetLocalPosition({-0.8f + 0.8f * float(i), 0.3f, 1.2f});
-        reward->listPoint.emplace_back(p);
-    }
-    return crate;
 }
 
 PoolingObj* BuildPool(const DataPriceGoods& catalogue) {
@@ -533,7 +526,7 @@ void Build(Scene& scene) {
     for (GameObject* o : world.outdoor) gc->lisObjInMap.emplace_back(o);
     for (GameObject* h : world.houses) gc->listHouse.emplace_back(h);
     for (GameObject* p : world.spawnPoints) gc->listPointSpawnNPC.emplace_back(p);
-    gc->boxRewardPref = BuildCrateTemplate();
+    gc->boxRewardPref = BuildRewardCrateTemplate();
     BuildEmojiTemplates(*gc);
 
     // Staff and visitors wait inactive until hired or due.
@@ -547,6 +540,7 @@ void Build(Scene& scene) {
     gc->storeEmployee = Inactive<StoreEmployee>("StoreEmployees");
     gc->valiMoney1 = Inactive<valiMoney>("ValiMoney1");
     gc->valiMoney2 = Inactive<valiMoney>("ValiMoney2");
+    BuildSuitcases(*gc);
 
     GameObject::Create("DataInGame")->AddComponent<DataInGame>();
     BuildPool(*catalogue);
@@ -558,6 +552,8 @@ void Build(Scene& scene) {
     (void)player;
 
     BuildCheckout(*world.checkOut, *BuildHud(texts, *day));
+    MatchExpansionsToWalls(int(world.walls.size()));
+    BuildTutorial(*gc);
 }
 
 } // namespace

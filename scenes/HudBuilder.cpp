@@ -221,8 +221,11 @@ UIInGame* BuildHud(const StoreTexts& texts, InforNewDay& day) {
 #endif
     GameObject* breakTime = Panel("BreakTime", root, Vector4(0.1f, 0.1f, 0.1f, 0.8f))->gameObject();
     kit::Place(breakTime, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 300}, {420, 70});
-    hud->txtBreakTime = Label("Count", breakTime->transform(), "4", 30, TextAnchor::MiddleCenter);
-    hud->txtBreakTime->rectTransform()->Stretch();
+    kit::Place(Label("Caption", breakTime->transform(), "Ad break in", 30, TextAnchor::MiddleRight)->gameObject(),
+               {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-85, 0}, {300, 70});
+    hud->txtBreakTime = Label("Count", breakTime->transform(), "3", 34, TextAnchor::MiddleCenter, Hex(0xFFE08A));
+    hud->txtBreakTime->SetBold(true);
+    kit::Place(hud->txtBreakTime->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 0}, {70, 70});
     breakTime->SetActive(false);
     hud->objBreakTime = breakTime;
 

@@ -34,8 +34,6 @@ using kit::Mesh;
 
 constexpr int kGarbageTemplates = 2;
 constexpr int kDirtVariants = 3;
-const Vector4 kSkin = Hex(0xE0AC86);
-const Vector4 kSleeve = Hex(0x3C6E91);
 
 // A still prop from assets/models, fitted into `fit`, standing on its origin. Its biggest part
 // is handed back for the outline.
@@ -82,51 +80,56 @@ GameObject* CloseUpCamera(const std::string& name, Transform* parent, Vector3 at
     return go;
 }
 
-// The player's own forearm, coming in from the lower right of a close-up camera.
-void Forearm(Transform* cam, Vector3 reach) {
+// The player's own forearm and hand (a figure of its own, whose clips are the close-ups'
+// motions), coming in from the lower right of a close-up camera and pointing along `angles`.
+// The figure stands on its origin with the elbow above it; the elbow is what sits at `reach`.
+constexpr const char* kHandFile = "models/care_hand.glb";
+const Vector3 kHandSize{0.12f, 0.2f, 0.5f};
+
+std::shared_ptr<const Model> HandModel() { return Model::Load(kHandFile, kHandSize); }
+
+GameObject* Forearm(Transform* cam, Vector3 reach, Vector3 angles) {
     GameObject* arm = GameObject::Create("Forearm", cam);
     arm->transform()->SetLocalPosition(reach);
-    arm->transform()->SetLocalEulerAngles({70.0f, -25.0f, 0.0f});
-    Mesh("Sleeve", PrimitiveMesh::Capsule, {0.0f, -0.22f, 0.0f}, {0.09f, 0.3f, 0.09f}, kSleeve, arm->transform());
-    Mesh("Wrist", PrimitiveMesh::Capsule, {0.0f, -0.02f, 0.0f}, {0.07f, 0.14f, 0.07f}, kSkin, arm->transform());
-    Mesh("Palm", PrimitiveMesh::Sphere, {0.0f, 0.07f, 0.0f}, {0.1f, 0.06f, 0.11f}, kSkin, arm->transform());
+    arm->transform()->SetLocalEulerAngles(angles);
+    GameObject* figure = HandModel()->Instantiate("Hand", arm->transform());
+    if (auto* a = figure->GetComponent<Animator>()) a->SetEnabled(false);
+    if (auto* m = figure->GetComponent<ModelInstance>()) {
+        m->SetEnabled(false);
+        if (Transform* elbow = m->FindNode("elbow")) figure->transform()->SetLocalPosition(-elbow->localPosition());
+    }
+    return figure;
 }
 
-std::shared_ptr<const AnimatorController> CageHandController() {
-    static auto controller = [] {
-        auto c = std::make_shared<AnimatorController>();
-        c->name = "CageHand";
-        c->states = {
-            {"Food", 2.0f, false, 1.0f, {{1.0f, "EventEndFoods"}}},
-            {"Caress", 2.0f, false, 1.0f, {{1.0f, "EventEndFoods"}}},
-            {"Clean_Case", 2.5f, false, 1.0f, {{0.85f, "EventEndWipeShit"}, {1.0f, "EventEndFoods"}}},
-        };
-        c->defaultState = "Food";
-        return std::shared_ptr<const AnimatorController>(c);
-    }();
-    return controller;
+// Where a held prop goes: the hand's wrist (the figure itself if it has none).
+Transform* Wrist(GameObject* hand) {
+    auto* m = hand->GetComponent<ModelInstance>();
+    Transform* wrist = m ? m->FindNode("wrist") : nullptr;
+    return wrist ? wrist : hand->transform();
 }
 
-std::shared_ptr<const AnimatorController> BroomController() {
-    static auto controller = [] {
-        auto c = std::make_shared<AnimatorController>();
-        c->name = "BroomHand";
-        c->states = {{"Sweeping", 1.0f, true, 1.0f, {}}};
-        c->defaultState = "Sweeping";
-        return std::shared_ptr<const AnimatorController>(c);
-    }();
-    return controller;
+// `poser`'s animator moves the hand figure: what the poser plays, the forearm shows.
+void PoseBy(GameObject* hand, GameObject* poser) {
+    auto* m = hand->GetComponent<ModelInstance>();
+    if (!m || !m->model()) return;
+    std::vector<Ref<Transform>> joints;
+    for (int n = 0; n < int(m->model()->nodes().size()); ++n) joints.emplace_back(m->node(n));
+    poser->AddComponent<ModelInstance>()->Bind(m->model(), std::move(joints));
 }
 
-HandUpdate* CageHand(const std::string& name, Transform* rack, const std::vector<GameObject*>& cams, Vector3 cell) {
+// A cage rack's close-up hand: its animator plays the hand figure's clips (their lengths and end
+// events time the close-up) on the three forearms, one per camera.
+HandUpdate* CageHand(const std::string& name, Transform* rack, const std::vector<GameObject*>& cams,
+                     const std::vector<GameObject*>& hands) {
     GameObject* go = GameObject::Create(name, rack);
     auto* hand = go->AddComponent<HandUpdate>();
-    hand->m_Anim = go->AddComponent<Animator>(CageHandController());
+    hand->m_Anim = go->AddComponent<Animator>(HandModel()->controller());
     for (GameObject* cam : cams) hand->listCam.emplace_back(cam);
-    // Prop 0: the brush that wipes the cage floor.
-    GameObject* brush = GameObject::Create("Brush", go->transform());
-    brush->transform()->SetLocalPosition({cell.x * 0.1f, 0.02f, cell.z * 0.15f});
-    brush->transform()->SetLocalEulerAngles({0.0f, 35.0f, 0.0f});
+    for (GameObject* h : hands) PoseBy(h, go);
+    // Prop 0: the brush that wipes the cage floor, held in the wiping hand.
+    GameObject* brush = GameObject::Create("Brush", Wrist(hands[2]));
+    brush->transform()->SetLocalPosition({0.0f, -0.045f, 0.12f});
+    brush->transform()->SetLocalEulerAngles({0.0f, 90.0f, 0.0f});
     Prop("models/brush.glb", {0.07f, 0.04f, 0.3f}, "Model", brush->transform());
     brush->SetActive(false);
     hand->listObj.emplace_back(brush);
@@ -199,15 +202,18 @@ void BuildGarbageTemplates(PoolingObj& pool) {
         // The sweeping close-up: looking down at the pile from where the player would stand.
         const Vector3 eye{0.0f, 1.35f, -1.15f};
         GameObject* cam = CloseUpCamera("CamSweep", pile->transform(), eye, {0.0f, 0.1f, 0.0f}, 55.0f);
-        Forearm(cam->transform(), {0.2f, -0.22f, 0.45f});
+        GameObject* arm = Forearm(cam->transform(), {0.2f, -0.22f, 0.45f}, {8.0f, -12.0f, 0.0f});
         garbage->cam = cam;
 
+        // The broom hand's animator plays the hand figure's 3 s sweep on the close-up's forearm.
         GameObject* handGo = GameObject::Create("BroomHand", pile->transform());
         auto* hand = handGo->AddComponent<Hand>();
-        hand->m_Anim = handGo->AddComponent<Animator>(BroomController());
-        GameObject* broom = GameObject::Create("Broom", handGo->transform());
-        broom->transform()->SetLocalPosition({0.12f, -0.04f, -0.2f});
-        broom->transform()->SetLocalEulerAngles({-38.0f, 10.0f, 0.0f});
+        hand->m_Anim = handGo->AddComponent<Animator>(HandModel()->controller());
+        PoseBy(arm, handGo);
+        // Held at the top of its handle, the head out on the floor ahead.
+        GameObject* broom = GameObject::Create("Broom", Wrist(arm));
+        broom->transform()->SetLocalPosition({0.0f, 0.22f, 0.98f});
+        broom->transform()->SetLocalEulerAngles({-100.0f, 0.0f, 0.0f});
         Prop("models/broom.glb", {0.32f, 1.28f, 0.08f}, "Model", broom->transform());
         broom->SetActive(false);
         hand->dataHands.push_back({HandType::Sweeping, broom});
@@ -215,8 +221,9 @@ void BuildGarbageTemplates(PoolingObj& pool) {
         handGo->SetActive(false);
         garbage->hand = hand;
 
+        // The cleaner stands here and turns to the pile's yaw plus a half turn: in front of it.
         GameObject* point = GameObject::Create("PointCleaningStaff", pile->transform());
-        point->transform()->SetLocalPosition({0.0f, 0.0f, -0.8f});
+        point->transform()->SetLocalPosition({0.0f, 0.0f, 0.8f});
         garbage->pointCleaningStaff = point;
         pool.listGarbage.emplace_back(pile);
     }
@@ -231,11 +238,17 @@ void BuildCageCloseUps(Rack& rack, Vector3 cell) {
         CloseUpCamera("CamStroke", t, {0.0f, cell.y * 0.55f, front + 0.5f}, {0.0f, 0.14f, 0.0f}, 50.0f),
         CloseUpCamera("CamWipe", t, {0.0f, cell.y * 0.75f, front + 0.3f}, {0.0f, 0.0f, 0.0f}, 55.0f),
     };
-    Forearm(cams[0]->transform(), {0.12f, -0.16f, 0.36f});
-    Forearm(cams[1]->transform(), {0.08f, -0.14f, 0.34f});
-    Forearm(cams[2]->transform(), {0.1f, -0.15f, 0.3f});
-    rack.handUpdate = CageHand("HandUpdate", t, cams, cell);
-    rack.handUpdateWipeShit = CageHand("HandWipe", t, cams, cell);
+    std::vector<GameObject*> hands = {
+        Forearm(cams[0]->transform(), {0.17f, -0.24f, 0.22f}, {-28.0f, -20.0f, 0.0f}),
+        Forearm(cams[1]->transform(), {0.12f, -0.2f, 0.16f}, {-36.0f, -14.0f, 0.0f}),
+        Forearm(cams[2]->transform(), {0.15f, -0.24f, 0.2f}, {-20.0f, -18.0f, 0.0f}),
+    };
+    // The feeding hand brings the food in a bowl of its own.
+    GameObject* food = GameObject::Create("FoodBowl", Wrist(hands[0]));
+    food->transform()->SetLocalPosition({0.0f, 0.02f, 0.09f});
+    Prop("models/bowl.glb", {0.12f, 0.045f, 0.12f}, "Model", food->transform());
+    rack.handUpdate = CageHand("HandUpdate", t, cams, hands);
+    rack.handUpdateWipeShit = CageHand("HandWipe", t, cams, hands);
 }
 
 } // namespace scenes

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <memory>
+#include <vector>
 
 namespace scenes::kit {
 
@@ -84,6 +86,26 @@ Button* LabelButton(const std::string& name, Transform* parent, const std::strin
     Text* t = Label("Label", b->transform(), text, fontSize, TextAnchor::MiddleCenter);
     t->SetBold(true);
     t->rectTransform()->Stretch();
+    return b;
+}
+
+Text* At(Text* t, Vector2 pos, Vector2 size) {
+    Place(t->gameObject(), kCentred, kCentred, kCentred, pos, size);
+    return t;
+}
+
+Image* Card(const std::string& name, Transform* parent, Vector2 pos, Vector2 size, Vector4 colour,
+            const std::string& sprite) {
+    Image* card = Panel(name, parent, colour);
+    if (!sprite.empty()) card->SetSprite(sprite);
+    Place(card->gameObject(), kCentred, kCentred, kCentred, pos, size);
+    return card;
+}
+
+Button* CentredButton(const std::string& name, Transform* parent, const std::string& text, Vector4 colour,
+                      Vector2 pos, Vector2 size, int font) {
+    Button* b = LabelButton(name, parent, text, colour, size, font, "Kit_Pill");
+    Place(b->gameObject(), kCentred, kCentred, kCentred, pos, size);
     return b;
 }
 
@@ -181,22 +203,31 @@ void Painter::Polygon(const std::vector<Vector2>& pts, Vector4 c) {
         lo = glm::min(lo, p);
         hi = glm::max(hi, p);
     }
-    auto inside = [&](float x, float y) {
-        bool in = false;
-        for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
-            const Vector2 &a = pts[i], &b = pts[j];
-            if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x) in = !in;
+    // Sixteen samples a pixel, each inside when an odd number of edges cross its row to its right.
+    // The crossings of a sample row are found once for the whole row.
+    std::vector<float> crossings[4];
+    for (int y = int(lo.y) - 1; y <= int(hi.y) + 1; ++y) {
+        for (int sy = 0; sy < 4; ++sy) {
+            const float ys = float(y) + (float(sy) + 0.5f) / 4.0f;
+            crossings[sy].clear();
+            for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+                const Vector2 &a = pts[i], &b = pts[j];
+                if ((a.y > ys) != (b.y > ys)) crossings[sy].push_back((b.x - a.x) * (ys - a.y) / (b.y - a.y) + a.x);
+            }
         }
-        return in;
-    };
-    for (int y = int(lo.y) - 1; y <= int(hi.y) + 1; ++y)
         for (int x = int(lo.x) - 1; x <= int(hi.x) + 1; ++x) {
             int hits = 0;
             for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx)
-                    if (inside(float(x) + (float(sx) + 0.5f) / 4.0f, float(y) + (float(sy) + 0.5f) / 4.0f)) ++hits;
+                for (int sx = 0; sx < 4; ++sx) {
+                    const float xs = float(x) + (float(sx) + 0.5f) / 4.0f;
+                    bool in = false;
+                    for (float xc : crossings[sy])
+                        if (xs < xc) in = !in;
+                    if (in) ++hits;
+                }
             Blend(x, y, c, float(hits) / 16.0f);
         }
+    }
 }
 
 void Painter::Line(Vector2 a, Vector2 b, float thickness, Vector4 c) {
@@ -241,39 +272,39 @@ namespace {
 
 Vector4 Grey(float v, float a = 1.0f) { return Vector4(v, v, v, a); }
 
-void RegisterUiSprites() {
-    {
+void RegisterUiSprites(std::vector<std::future<void>>& jobs) {
+    jobs.push_back(std::async(std::launch::async, [] {
         Painter p(192, 64);
         p.RoundRect(1, 1, 191, 63, 30, Vector4(1));
         Sprites::Register(p.Make("Kit_Pill"));
-    }
-    {
+    }));
+    jobs.push_back(std::async(std::launch::async, [] {
         Painter p(64, 64);
         p.Disc(32, 32, 30, Vector4(0.2f, 0.2f, 0.25f, 0.35f));
         p.Disc(32, 30, 27, Vector4(1));
         Sprites::Register(p.Make("Kit_Knob"));
-    }
-    {
+    }));
+    jobs.push_back(std::async(std::launch::async, [] {
         Painter p(96, 96);
         p.Ring(48, 48, 46, 10, Vector4(1));
         Sprites::Register(p.Make("Kit_Ring"));
-    }
-    {
+    }));
+    jobs.push_back(std::async(std::launch::async, [] {
         Painter p(96, 96); // a gold coin
         p.Disc(48, 48, 44, Vector4(0.80f, 0.55f, 0.10f, 1));
         p.Disc(48, 48, 38, Vector4(1.0f, 0.80f, 0.22f, 1));
         p.Disc(40, 38, 12, Vector4(1.0f, 0.93f, 0.60f, 0.8f));
         p.RoundRect(44, 24, 52, 72, 3, Vector4(0.80f, 0.55f, 0.10f, 1));
         Sprites::Register(p.Make("Kit_Coin"));
-    }
-    {
+    }));
+    jobs.push_back(std::async(std::launch::async, [] {
         Painter p(96, 96); // a lightning bolt on a green disc
         p.Disc(48, 48, 44, Vector4(0.12f, 0.55f, 0.32f, 1));
         p.Disc(48, 48, 38, Vector4(0.30f, 0.80f, 0.50f, 1));
         p.Polygon({{56, 12}, {26, 54}, {46, 54}, {38, 86}, {70, 40}, {50, 40}, {60, 12}}, Vector4(1.0f, 0.95f, 0.55f, 1));
         Sprites::Register(p.Make("Kit_Bolt"));
-    }
-    {
+    }));
+    jobs.push_back(std::async(std::launch::async, [] {
         Painter p(96, 96); // a star
         std::vector<Vector2> star;
         for (int i = 0; i < 10; ++i) {
@@ -283,8 +314,8 @@ void RegisterUiSprites() {
         }
         p.Polygon(star, Vector4(1.0f, 0.78f, 0.20f, 1));
         Sprites::Register(p.Make("Kit_Star"));
-    }
-    {
+    }));
+    jobs.push_back(std::async(std::launch::async, [] {
         Painter p(96, 96); // a clock face
         p.Disc(48, 48, 44, Vector4(0.85f, 0.62f, 0.25f, 1));
         p.Disc(48, 48, 37, Vector4(1.0f, 0.97f, 0.90f, 1));
@@ -297,8 +328,8 @@ void RegisterUiSprites() {
         p.Line({48, 48}, {66, 56}, 5, Vector4(0.2f, 0.2f, 0.25f, 1));
         p.Disc(48, 48, 5, Vector4(0.85f, 0.3f, 0.25f, 1));
         Sprites::Register(p.Make("Kit_Clock"));
-    }
-    {
+    }));
+    jobs.push_back(std::async(std::launch::async, [] {
         Painter p(128, 128); // a paw print
         Vector4 ink(1);
         p.Disc(64, 80, 30, ink);
@@ -307,11 +338,11 @@ void RegisterUiSprites() {
         p.Disc(78, 28, 14, ink);
         p.Disc(99, 44, 14, ink);
         Sprites::Register(p.Make("Kit_Paw"));
-    }
+    }));
 }
 
-void RegisterSurfaceSprites() {
-    {
+void RegisterSurfaceSprites(std::vector<std::future<void>>& jobs) {
+    jobs.push_back(std::async(std::launch::async, [] {
         // 4 x 4 tiles with grout; each tile a shade of its own.
         Painter p(256, 256);
         for (int y = 0; y < 256; ++y)
@@ -323,8 +354,8 @@ void RegisterSurfaceSprites() {
                 p.Set(x, y, grout ? Grey(0.62f) : Grey(v));
             }
         Sprites::Register(p.Make("Tex_Tiles"));
-    }
-    {
+    }));
+    jobs.push_back(std::async(std::launch::async, [] {
         // One wall height top to bottom: plain paint, a rail a third up, a dark skirting.
         Painter p(256, 256);
         for (int y = 0; y < 256; ++y)
@@ -337,8 +368,8 @@ void RegisterSurfaceSprites() {
                 p.Set(x, y, Grey(v));
             }
         Sprites::Register(p.Make("Tex_WallTrim"));
-    }
-    {
+    }));
+    jobs.push_back(std::async(std::launch::async, [] {
         // Planks across, with grain along them.
         Painter p(256, 256);
         for (int y = 0; y < 256; ++y)
@@ -351,8 +382,8 @@ void RegisterSurfaceSprites() {
                 p.Set(x, y, Grey(v));
             }
         Sprites::Register(p.Make("Tex_Wood"));
-    }
-    {
+    }));
+    jobs.push_back(std::async(std::launch::async, [] {
         // Cardboard with a tape band down the middle and darker edges.
         Painter p(128, 128);
         for (int y = 0; y < 128; ++y)
@@ -363,8 +394,8 @@ void RegisterSurfaceSprites() {
                 p.Set(x, y, Grey(v));
             }
         Sprites::Register(p.Make("Tex_Cardboard"));
-    }
-    {
+    }));
+    jobs.push_back(std::async(std::launch::async, [] {
         // Paving slabs, 2 x 2, laid in a bond.
         Painter p(256, 256);
         for (int y = 0; y < 256; ++y)
@@ -377,8 +408,8 @@ void RegisterSurfaceSprites() {
                 p.Set(x, y, seam ? Grey(0.66f) : Grey(v));
             }
         Sprites::Register(p.Make("Tex_Paving"));
-    }
-    {
+    }));
+    jobs.push_back(std::async(std::launch::async, [] {
         Painter p(128, 128);
         for (int y = 0; y < 128; ++y)
             for (int x = 0; x < 128; ++x) {
@@ -386,8 +417,8 @@ void RegisterSurfaceSprites() {
                 p.Set(x, y, Vector4(v * 0.95f, v, v * 0.9f, 1));
             }
         Sprites::Register(p.Make("Tex_Grass"));
-    }
-    {
+    }));
+    jobs.push_back(std::async(std::launch::async, [] {
         // Ceiling panels in a light grid.
         Painter p(128, 128);
         for (int y = 0; y < 128; ++y)
@@ -396,8 +427,8 @@ void RegisterSurfaceSprites() {
                 p.Set(x, y, Grey(grid ? 0.78f : 0.97f + 0.02f * Noise(x / 4, y / 4, 31)));
             }
         Sprites::Register(p.Make("Tex_Ceiling"));
-    }
-    {
+    }));
+    jobs.push_back(std::async(std::launch::async, [] {
         // A city front, two bays by two floors: windows in a plain wall. The alpha is 1 on the
         // windows lit at night, 0 everywhere else.
         Painter p(256, 256);
@@ -419,14 +450,18 @@ void RegisterSurfaceSprites() {
                     }
             }
         Sprites::Register(p.Make("Tex_Facade"));
-    }
+    }));
 }
 
 } // namespace
 
 void RegisterSprites() {
-    RegisterUiSprites();
-    RegisterSurfaceSprites();
+    // Each image is painted on a thread of its own: together they are a good part of the store's
+    // start, and none reads another.
+    std::vector<std::future<void>> jobs;
+    RegisterUiSprites(jobs);
+    RegisterSurfaceSprites(jobs);
+    for (std::future<void>& job : jobs) job.get();
 }
 
 } // namespace scenes::kit

@@ -42,6 +42,15 @@ engine::Button* LabelButton(const std::string& name, engine::Transform* parent, 
                             engine::Vector4 color, engine::Vector2 size = {200, 64}, int fontSize = 26,
                             const std::string& sprite = {});
 
+// Popup pieces, centred on their parent at `pos`: a text, a card (plain or with `sprite`) and a
+// pill button.
+inline constexpr engine::Vector2 kCentred{0.5f, 0.5f};
+engine::Text* At(engine::Text* t, engine::Vector2 pos, engine::Vector2 size);
+engine::Image* Card(const std::string& name, engine::Transform* parent, engine::Vector2 pos, engine::Vector2 size,
+                    engine::Vector4 colour, const std::string& sprite = {});
+engine::Button* CentredButton(const std::string& name, engine::Transform* parent, const std::string& text,
+                              engine::Vector4 colour, engine::Vector2 pos, engine::Vector2 size, int font);
+
 // A world canvas of `size` canvas units at 1 cm each.
 engine::GameObject* WorldCanvas(const std::string& name, engine::Vector3 position, engine::Vector2 size,
                                 engine::Transform* parent = nullptr);

@@ -7,6 +7,9 @@ void RegisterCheckoutDemoScene();
 void RegisterRenderDemoScene();
 void RegisterLoadingScene();
 void RegisterFurlaneScene2();
+void RegisterGiftPanelsScene();
+void RegisterRewardCrateDemoScene();
+void RegisterTutorialRunScene();
 
 void RegisterAll() {
     RegisterDemoScene();
@@ -14,6 +17,9 @@ void RegisterAll() {
     RegisterRenderDemoScene();
     RegisterLoadingScene();
     RegisterFurlaneScene2();
+    RegisterGiftPanelsScene();
+    RegisterRewardCrateDemoScene();
+    RegisterTutorialRunScene();
 }
 
 std::string FirstScene() { return "Loading"; }

@@ -1,21 +1,29 @@
 #include "scenes/ShopBuilder.h"
 
 #include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/TextFormat.h"
 #include "engine/ui/Ui.h"
+#include "game/world/BtnExpansion.h"
 #include "game/world/BtnPageInShop.h"
 #include "game/world/BtnSelectGoodType.h"
 #include "game/world/BtnWaitingBuyGoods.h"
 #include "game/world/Btn_Licenses.h"
+#include "game/world/DataPriceGoods.h"
 #include "game/world/DeliveryTime.h"
 #include "game/world/GameController.h"
 #include "game/world/Licenses_Expansion_Store.h"
 #include "game/world/PanelShop.h"
 #include "game/world/Product_Pets_Furniture.h"
 #include "game/world/SlotsItems.h"
+#include "scenes/RewardPageBuilder.h"
 #include "scenes/SceneKit.h"
 #include "sdk/MediationAds.h"
 
 #include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 namespace scenes {
@@ -199,7 +207,7 @@ Tovanix::Product_Pets_Furniture* BuildCatalogue(Transform* window, const ShopLay
     return product;
 }
 
-// Page 1: the licence rows (the expansion list stays empty for now).
+// Page 1: the licence rows and, under the second sub-tab, the store expansions.
 Tovanix::Licenses_Expansion_Store* BuildLicences(Transform* window, const ShopLayout& layout) {
     GameObject* page = Page("PageLicenses", window);
     const float top = kPageSize.y * 0.5f;
@@ -208,20 +216,41 @@ Tovanix::Licenses_Expansion_Store* BuildLicences(Transform* window, const ShopLa
     Mark(tab->btnLicenses->transform());
     tab->btnExpanion = Btn("BtnExpansion", page->transform(), "Expansion", kButton, {kLeftX - 190, top - 40}, {230, 64});
     Mark(tab->btnExpanion->transform());
-    GameObject* view = nullptr;
     const float viewTop = top - 85, viewBottom = -top + 10;
     const Vector2 listAt(kLeftX, (viewTop + viewBottom) * 0.5f), listSize(kLeftWidth, viewTop - viewBottom);
-    GameObject* content = ScrollView("List", page->transform(), listAt, listSize, &view);
-    auto* column = content->AddComponent<VerticalLayoutGroup>();
-    column->SetSpacing(10);
-    column->SetPadding({10, 10, 10, 10});
-    column->SetChildControlSize(true, false);
-    column->SetFitToContent(false, true);
-    tab->objLicenses = view;
-    GameObject* expansions = Ui::CreateElement("Expansions", page->transform(), listAt, listSize);
-    expansions->SetActive(false);
-    tab->objExpanion = expansions;
+    auto list = [&](const std::string& name, GameObject** view) {
+        GameObject* content = ScrollView(name, page->transform(), listAt, listSize, view);
+        auto* column = content->AddComponent<VerticalLayoutGroup>();
+        column->SetSpacing(10);
+        column->SetPadding({10, 10, 10, 10});
+        column->SetChildControlSize(true, false);
+        column->SetFitToContent(false, true);
+        return content;
+    };
+    // The faces overlap: owned above purchase above locked.
+    struct Faces {
+        Button* locked;
+        Button* purchase;
+        Button* owned;
+    };
+    auto faces = [](Transform* t) {
+        Faces f;
+        f.locked = Btn("BtnUnlock", t, "Locked", kGrey, {430, 0}, {240, 80});
+        f.purchase = Btn("BtnPurchase", t, "Buy", kGreen, {430, 0}, {240, 80});
+        f.purchase->gameObject()->SetActive(false);
+        f.owned = Btn("BtnOwned", t, "Owned", kButton, {430, 0}, {240, 80});
+        f.owned->SetInteractable(false);
+        // A face that cannot be pressed still hides the ones under it: no see-through tint.
+        ColorBlock owned = f.owned->colors();
+        owned.disabledColor = Vector4(0.85f, 0.85f, 0.85f, 1.0f);
+        f.owned->SetColors(owned);
+        f.owned->gameObject()->SetActive(false);
+        return f;
+    };
 
+    GameObject* view = nullptr;
+    GameObject* content = list("List", &view);
+    tab->objLicenses = view;
     for (std::size_t i = 0; i < layout.licences.size(); ++i) {
         const ShopLicenceRow& data = layout.licences[i];
         Image* bg = kit::Panel("License" + std::to_string(i), content->transform(), kCard);
@@ -237,22 +266,45 @@ Tovanix::Licenses_Expansion_Store* BuildLicences(Transform* window, const ShopLa
         row->txtName = Label("TxtName", t, data.name, 30, {-260, 0}, {360, 80}, TextAnchor::MiddleLeft);
         row->txtLv = Label("TxtLv", t, "", 26, {30, 0}, {180, 80});
         row->txtPrice = Label("TxtPrice", t, "", 28, {210, 0}, {170, 80});
-        // The faces overlap: owned above purchase above locked.
-        row->btnUnlock = Btn("BtnUnlock", t, "Locked", kGrey, {430, 0}, {240, 80});
-        row->btnPurchase = Btn("BtnPurchase", t, "Buy", kGreen, {430, 0}, {240, 80});
-        row->btnPurchase->gameObject()->SetActive(false);
-        row->btnOwned = Btn("BtnOwned", t, "Owned", kButton, {430, 0}, {240, 80});
-        row->btnOwned->SetInteractable(false);
-        // A face that cannot be pressed still hides the ones under it: no see-through tint.
-        ColorBlock owned = row->btnOwned->colors();
-        owned.disabledColor = Vector4(0.85f, 0.85f, 0.85f, 1.0f);
-        row->btnOwned->SetColors(owned);
-        row->btnOwned->gameObject()->SetActive(false);
+        const Faces f = faces(t);
+        row->btnUnlock = f.locked;
+        row->btnPurchase = f.purchase;
+        row->btnOwned = f.owned;
         tab->listBtnlicenses.emplace_back(row);
         tab->listPriceLcenses.push_back(data.price);
         tab->listtxtLvLcenses.push_back(data.level);
         tab->listTextNameLicenses.push_back(data.name);
         tab->listSprLicenses.push_back("Icon_License_" + std::to_string(i));
+    }
+
+    GameObject* expansionView = nullptr;
+    GameObject* expansions = list("Expansions", &expansionView);
+    expansionView->SetActive(false);
+    tab->objExpanion = expansionView;
+    for (std::size_t i = 0; i < layout.expansions.size(); ++i) {
+        const ShopExpansionRow& data = layout.expansions[i];
+        const std::string number = std::to_string(i + 1);
+        Image* bg = kit::Panel("Expansion" + number, expansions->transform(), kCard);
+        bg->rectTransform()->SetSizeDelta({kLeftWidth - 20, 110});
+        auto* row = bg->gameObject()->AddComponent<Tovanix::BtnExpansion>();
+        Transform* t = bg->transform();
+        row->imgIcon = kit::Panel("ImgIcon", t, kit::Hex(0xBFE3D0));
+        kit::Place(row->imgIcon->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {-510, 0}, {90, 90});
+        row->imgIcon->SetRaycastTarget(false);
+        Text* stage = kit::Label("TxtStage", row->imgIcon->transform(), number, 40, TextAnchor::MiddleCenter);
+        stage->rectTransform()->Stretch();
+        stage->SetColor(kit::Hex(0x1F2A38));
+        stage->SetBold(true);
+        Label("TxtName", t, "Store Expansion " + number, 30, {-260, 0}, {360, 80}, TextAnchor::MiddleLeft);
+        row->txtLv = Label("TxtLv", t, "", 26, {30, 0}, {180, 80});
+        row->txtPrice = Label("TxtPrice", t, "", 28, {210, 0}, {170, 80});
+        const Faces f = faces(t);
+        row->btnUnlock = f.locked;
+        row->btnPurchase = f.purchase;
+        row->btnOwned = f.owned;
+        tab->listBtnExpansions.emplace_back(row);
+        tab->listPrice.push_back(data.price);
+        tab->listTxtLv.push_back(data.level);
     }
     // The panel reads the rows at scene start, before this hidden tab is first shown.
     tab->SetupRows();
@@ -265,6 +317,48 @@ std::vector<GoodsType> FixedFurniture() {
 }
 
 } // namespace
+
+std::vector<ShopExpansionRow> BuiltInExpansionRows() { return {{1200, 3}, {3000, 5}, {6000, 7}}; }
+
+std::filesystem::path ExpansionRowsPath() {
+    return Tovanix::DataPriceGoods::DefaultPath().parent_path() / "expansions.json";
+}
+
+std::vector<ShopExpansionRow> LoadExpansionRows(const std::filesystem::path& path) {
+    const std::string source = path.string();
+    auto fallback = [&](const std::string& why) {
+        engine::Log::Error(engine::Str("store expansions: ", source, ": ", why, "; the built-in expansions stand"));
+        return BuiltInExpansionRows();
+    };
+    std::ifstream in(path);
+    if (!in) return fallback("cannot be opened");
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const nlohmann::json doc = nlohmann::json::parse(buffer.str(), nullptr, false);
+    if (doc.is_discarded()) return fallback("not valid JSON");
+    if (!doc.is_object() || !doc.contains("expansions") || !doc["expansions"].is_array())
+        return fallback("no \"expansions\" list");
+    std::vector<ShopExpansionRow> rows;
+    for (std::size_t i = 0; i < doc["expansions"].size(); ++i) {
+        const nlohmann::json& e = doc["expansions"][i];
+        const std::string where = engine::Str("expansion ", i + 1);
+        if (!e.is_object()) return fallback(where + " is not an object");
+        for (const char* field : {"price", "level"})
+            if (!e.contains(field) || !e[field].is_number_integer())
+                return fallback(engine::Str(where, ": \"", field, "\" is missing or not a whole number"));
+        ShopExpansionRow row;
+        row.price = e["price"].get<int>();
+        row.level = e["level"].get<int>();
+        if (row.price < 0) return fallback(where + ": a negative price");
+        if (row.level < 1) return fallback(where + ": a level below 1");
+        if (!rows.empty() && (row.price < rows.back().price || row.level < rows.back().level))
+            engine::Log::Warning(engine::Str("store expansions: ", source, ": ", where,
+                                             " asks less than the one before it"));
+        rows.push_back(row);
+    }
+    if (rows.empty()) return fallback("the list is empty");
+    return rows;
+}
 
 ShopLayout DefaultShopLayout() {
     using G = GoodsType;
@@ -287,6 +381,7 @@ ShopLayout DefaultShopLayout() {
         {pets, 1, 3000, 8, "Big Dogs", {G::Husky, G::ShibaInu, G::MountainDog, G::SheepDog}},
         {pets, 1, 5000, 10, "Exotic Pets", {G::RedPanda, G::Panda}},
     };
+    layout.expansions = LoadExpansionRows(ExpansionRowsPath());
     Tovanix::GameController* gc = Tovanix::GameController::ins;
     if (gc && gc->dataPriceGoods && !gc->dataPriceGoods->priceGoods.empty()) {
         const auto& rows = gc->dataPriceGoods->priceGoods;
@@ -348,7 +443,7 @@ Tovanix::PanelShop* BuildShopPanel(Transform* hudCanvas, const ShopLayout& layou
     panel->licenses = BuildLicences(w, layout);
     GameObject* offers = Page("PageOffers", w);
     GameObject* rewards = Page("PageRewards", w);
-    Label("Title", rewards->transform(), "Rewards", 40, {kLeftX, kPageSize.y * 0.5f - 40}, {600, 60});
+    BuildRewardPage(rewards->transform(), RewardPageData::Load(RewardPageData::DefaultPath()));
     panel->listPageObj = {panel->product->gameObject(), panel->licenses->gameObject(), offers, rewards};
     for (std::size_t i = 1; i < panel->listPageObj.size(); ++i) panel->listPageObj[i]->SetActive(false);
     return panel;
@@ -376,6 +471,16 @@ Tovanix::DeliveryTime* BuildDeliveryTime(Transform* hudCanvas) {
     widget->gameObject()->SetActive(false);
     delivery->imgInforDeliveryTime = widget;
     return delivery;
+}
+
+void MatchExpansionsToWalls(int wallSets) {
+    GameObject* root = GameObject::Find("HUD/PanelShop");
+    auto* panel = root ? root->GetComponent<Tovanix::PanelShop>() : nullptr;
+    if (!panel || !panel->licenses) {
+        Log::Error("store expansions: no licences tab to give the wall sets to");
+        return;
+    }
+    panel->licenses->CheckWallSets(wallSets);
 }
 
 } // namespace scenes

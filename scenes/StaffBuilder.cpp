@@ -363,6 +363,9 @@ void BuildStaffPanels(UIInGame& hud, InforNewDay& day, Transform* root) {
     hud.panelStoreEmployee = BuildGreeterPanel(root);
     Button* open = kit::LabelButton("BtnService", root, "Services", Hex(0x4ECDC4), {220, 72}, 26);
     open->GetComponent<RectTransform>()->SetAnchoredPosition({735, 300});
+    // With the other HUD buttons, under every window and popup made before it.
+    if (Button* setting = hud.btnSetting.Get(); setting && setting->transform()->parent() == root)
+        open->transform()->SetSiblingIndex(setting->transform()->GetSiblingIndex() + 1);
     engine::Ref<PanelService> ref(services);
     open->onClick().AddListener([ref] {
         if (PanelService* p = ref.Get()) p->Open();

@@ -27,10 +27,13 @@ using kit::Hex;
 using kit::Place;
 
 const Vector3 kFigureSize{0.5f, 1.8f, 0.35f};
-// Inside, by the door, facing whoever comes in.
+// Inside, by the door, facing into the store where the player works.
 const Vector3 kGiftSpot{-2.8f, -0.15f, 4.2f};
-// On the pavement before the shop window, where passers-by see it.
-const Vector3 kMascotSpot{-5.6f, -0.2f, 5.0f};
+constexpr float kGiftYaw = 90.0f;
+// On the pavement beside the door, turned to the passers-by, where the player sees it from
+// inside the store too (the front wall hides anything further along).
+const Vector3 kMascotSpot{-6.0f, -0.2f, 2.7f};
+constexpr float kMascotYaw = 245.0f;
 
 AnimatorStateData State(const char* name, float length, bool loop, std::vector<AnimationEventMark> events = {}) {
     AnimatorStateData s;
@@ -92,7 +95,8 @@ void BuildGiftVisitor(GameController& gc) {
     GameObject* root = gift->gameObject();
     Transform* t = root->transform();
     t->SetPosition(kGiftSpot);
-    t->SetEulerAngles({0.0f, -90.0f, 0.0f});
+    gift->spotYaw = kGiftYaw;
+    t->SetEulerAngles({0.0f, kGiftYaw, 0.0f});
 
     const char* variants[2] = {"tan", "dark"};
     for (int body = 0; body < 2; ++body) {
@@ -136,7 +140,7 @@ void BuildMascot(GameController& gc) {
     GameObject* root = mascot->gameObject();
     Transform* t = root->transform();
     t->SetPosition(kMascotSpot);
-    t->SetEulerAngles({0.0f, -90.0f, 0.0f});
+    t->SetEulerAngles({0.0f, kMascotYaw, 0.0f});
     mascot->m_Anim = root->AddComponent<Animator>(MascotController());
     Figure("models/mascot.glb", "Figure", "blue", root);
     auto* voice = root->AddComponent<AudioSource>();

@@ -1,6 +1,7 @@
 #pragma once
 // Stand-in for the platform's in-app review: request the flow, then launch it. The "dialog" is a log
-// line and a counter; both steps answer on the main thread at a later frame start.
+// line and a counter; both steps answer on the main thread at a later frame start. Tests make
+// either step fail.
 #include <functional>
 
 namespace sdk {
@@ -16,6 +17,10 @@ public:
 
     // --- tests ---
     static void ScriptRequestFailure(bool fail);
+    // The next launches fail (the flow was requested, but the dialog could not be shown).
+    static void ScriptLaunchFailure(bool fail);
+    static int requestsMade();
+    static int launchesMade();
     static int dialogsShown();
     static void Reset();
 };

@@ -446,6 +446,7 @@ void CheckOut::MoveGoods(Goods* g) {
     }
 
     productPurchased.push_back(g->goodsType);
+    if (Tutorial* tut = Tutorial::Current()) tut->ItemScanned();
     engine::GameObject* obj = g->gameObject();
     scanned_.emplace_back(obj);
     EnableColliders(obj, false);

@@ -141,7 +141,7 @@ bool NPCCleaningStaff::IsCheckCage() {
 
 engine::Vector3 NPCCleaningStaff::PosChooseCage() {
     targetUpdate = nullptr;
-    engine::Vector3 target = kRestPoint;
+    engine::Vector3 target = OnFloor(kRestPoint);
     if (IsCheckCage()) {
         Shelves* s = shelvesSelect.Get();
         targetUpdate = s->listPointNPCBuyGoods[std::size_t(LastFreeStandPoint(*s))];
@@ -163,9 +163,16 @@ engine::Vector3 NPCCleaningStaff::PosChooseCage() {
     }
     if (targetUpdate && !Reachable(target)) {
         ReleaseJob();
-        return kRestPoint;
+        return OnFloor(kRestPoint);
     }
     return target;
+}
+
+engine::Vector3 NPCCleaningStaff::OnFloor(const engine::Vector3& point) {
+    if (!engine::NavMeshWorld::Get().isBaked()) return point;
+    engine::NavMeshHit hit;
+    if (engine::NavMesh::SamplePosition(point, kFloorReach, hit) && hit.hit) return hit.position;
+    return point;
 }
 
 bool NPCCleaningStaff::Reachable(const engine::Vector3& to) {
@@ -202,12 +209,20 @@ void NPCCleaningStaff::WalkToWork() {
     EnableAgent(true);
     WalkTo(targetMove);
     Play(TypeAnim::Walk);
-    if (!isPath && !Reachable(targetMove)) {
+    if (Reachable(targetMove)) return;
+    if (!isPath) {
         isPath = true;
         engine::Log::Info("Cleaner: its target cannot be reached; it waits aside");
         ReleaseJob();
-        targetMove = kUnreachablePoint;
+        targetMove = OnFloor(kUnreachablePoint);
+        if (Reachable(targetMove)) return;
     }
+    // Not even the place aside can be walked to: it takes its break where it stands, and looks
+    // for work again after it rather than walking on the spot for the rest of the day.
+    engine::Log::Info("Cleaner: nowhere to walk to from here; it rests where it stands");
+    ReleaseJob();
+    targetMove = transform()->position();
+    Arrive();
 }
 
 void NPCCleaningStaff::Arrive() {

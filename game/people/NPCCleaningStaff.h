@@ -38,6 +38,9 @@ class NPCCleaningStaff : public engine::Component {
     static inline const engine::Vector3 kRestPoint{1.5f, 0.0f, -4.5f};
     static inline const engine::Vector3 kUnreachablePoint{3.0f, 0.0f, -5.0f};
     static inline const engine::Vector3 kParkingPoint{-7.0f, 0.0f, 0.0f};
+    // The rest and fallback points are walked to at the nearest walkable spot within this reach:
+    // a store's wall may stand just in front of them.
+    static constexpr float kFloorReach = 1.5f;
 
     int idNpc = 0;  // body: 0 female, 1 male
     int idSkin = 0; // skin within the body's list
@@ -97,6 +100,7 @@ private:
     bool IsCheckCage();
     NPC_Pet* PetInRack() const;
     bool Reachable(const engine::Vector3& to);
+    static engine::Vector3 OnFloor(const engine::Vector3& point);
     void WalkToWork();
     void GoHome();
     void Arrive();

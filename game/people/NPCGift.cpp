@@ -1,6 +1,7 @@
 #include "game/people/NPCGift.h"
 
 #include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Random.h"
 #include "engine/Renderer.h"
 #include "engine/Time.h"
@@ -10,6 +11,9 @@
 #include "game/world/GameController.h"
 #include "game/world/GameExtension.h"
 #include "game/world/InforNewDay.h"
+
+#include <algorithm>
+#include <string>
 
 namespace Tovanix {
 
@@ -39,7 +43,7 @@ void NPCGift::SetSkin() {
     waitBack_ = 0.0;
     if (engine::NavMeshAgent* agent = navMeshAgent.Get()) agent->SetEnabled(false);
     if (engine::Collider* c = m_coll.Get()) c->SetEnabled(true);
-    transform()->SetEulerAngles({0.0f, -90.0f, 0.0f});
+    transform()->SetEulerAngles({0.0f, spotYaw, 0.0f});
 
     indexGender = engine::Random::Range(0, 2);
     ShowBodies(indexGender == 0, indexGender == 1);
@@ -63,7 +67,32 @@ void NPCGift::ClickGoHome() {
     Show(bubleFmale, false);
     Show(bubleMale, false);
     SetHighlight(false);
-    if (InforNewDay* day = InforNewDay::ins) day->numberAppearNpcGift -= 1;
+    if (InforNewDay* day = InforNewDay::ins) {
+        day->numberAppearNpcGift -= 1;
+        engine::PlayerPrefs::SetInt(kVisitsDayKey, day->indexNewDay);
+        engine::PlayerPrefs::SetInt(kVisitsLeftKey, std::max(0, day->numberAppearNpcGift));
+    }
+}
+
+void NPCGift::ResumeDay() {
+    InforNewDay* day = InforNewDay::ins;
+    GameController* gc = GameController::ins;
+    if (!day || day->indexNewDay < 1) return;
+    const int full = VisitsForTier(engine::PlayerPrefs::GetInt("IdGift", 0));
+    int left = full;
+    if (engine::PlayerPrefs::GetInt(kVisitsDayKey, -1) == day->indexNewDay) {
+        const int stored = engine::PlayerPrefs::GetInt(kVisitsLeftKey, full);
+        left = std::clamp(stored, 0, full);
+        if (left != stored)
+            engine::Log::Warning("Gift visitor: " + std::to_string(stored) + " visits left today is out of 0.." +
+                                 std::to_string(full) + "; using " + std::to_string(left));
+    }
+    day->numberAppearNpcGift = left;
+    if (left <= 0 || !gc || !gc->npcGift) return;
+    NPCGift* gift = gc->npcGift.Get();
+    if (gift->gameObject()->activeSelf()) return;
+    gift->gameObject()->SetActive(true);
+    gift->SetSkin();
 }
 
 void NPCGift::SetHighlight(bool on) {

@@ -23,6 +23,16 @@ class NPCGift : public engine::Component {
     static constexpr float kArriveDistance = 1.0f;
     static constexpr float kBackMin = 6.0f; // seconds at the walk-away point before the next visit
     static constexpr float kBackMax = 10.0f;
+    // Today's visits left, kept for a restart within the day: the day index they belong to and
+    // the count.
+    static constexpr const char* kVisitsDayKey = "SaveNpcGiftDay";
+    static constexpr const char* kVisitsLeftKey = "SaveNpcGiftVisitsLeft";
+
+    // A day's visits at a gift tier ("IdGift", 0 to 4).
+    static int VisitsForTier(int tier) { return tier >= 2 ? 3 : 2; }
+    // At a start within a day (day index 1 on): today's visits left, a full day's when none
+    // were used, and the visitor standing at its spot while any are left, as after a new day.
+    static void ResumeDay();
 
     std::vector<engine::Ref<engine::GameObject>> listSkinFmale;
     std::vector<engine::Ref<engine::GameObject>> listSkinMale;
@@ -35,6 +45,7 @@ class NPCGift : public engine::Component {
     engine::Ref<engine::Animator> m_AnimFmale; // states "Idle" and "Walk"
     engine::Ref<engine::Animator> m_AnimMale;
     engine::Vector3 startPoint{0.0f};
+    float spotYaw = -90.0f; // how it faces at its spot (the scene's choice)
     engine::Vector3 targetHome{0.0f};
     bool isGoHome = false;
     engine::Ref<engine::Collider> m_coll; // what the player's aim hits

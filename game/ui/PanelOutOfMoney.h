@@ -1,11 +1,18 @@
 #pragma once
-// The offer shown at a money shortage. For now it opens, counts its openings and closes.
+// The offer at a money shortage after the first of a run: a way to the reward page.
 #include "game/ui/PopupPanel.h"
 
 namespace Tovanix {
 
 class PanelOutOfMoney final : public PopupPanel {
     ENGINE_COMPONENT(PanelOutOfMoney)
+
+    engine::Ref<engine::Button> btnBuy;
+
+    // Closes and opens the catalogue on its reward page.
+    void OnClickBtnBuy();
+
+    void Awake() override;
 };
 
 } // namespace Tovanix

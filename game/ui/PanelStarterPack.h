@@ -1,11 +1,22 @@
 #pragma once
-// The starter-pack offer after some level-ups. For now it opens, counts its openings and closes.
+// The starter pack, offered after some level-ups: money and energy together, taken at once.
 #include "game/ui/PopupPanel.h"
 
 namespace Tovanix {
 
 class PanelStarterPack final : public PopupPanel {
     ENGINE_COMPONENT(PanelStarterPack)
+
+    engine::Ref<engine::Button> btnBuy;
+    int money = 0;
+    int energy = 0;
+    engine::Ref<engine::Text> txtMoney;
+    engine::Ref<engine::Text> txtEnergy;
+
+    void OpenPanel() override;
+    void OnClickBuy();
+
+    void Awake() override;
 };
 
 } // namespace Tovanix

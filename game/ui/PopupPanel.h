@@ -5,6 +5,10 @@
 #include "engine/Object.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+
+#include <string>
+#include <vector>
 
 namespace Tovanix {
 
@@ -17,7 +21,7 @@ public:
     int openCount = 0; // how often it was opened in this run
 
     // Shows the popup (its object too) and takes the world's input.
-    void OpenPanel();
+    virtual void OpenPanel();
     // Hides it (the exit button).
     virtual void OnClickExit();
     // Whether this popup holds the world's input now.
@@ -31,6 +35,26 @@ protected:
     void PopIn();
     void TakeInput();
     void GiveInputBack();
+    void Hide() { gameObject()->SetActive(false); }
+
+    // Wires `button` to `handler` of the derived popup.
+    template <class T>
+    void Wire(const engine::Ref<engine::Button>& button, void (T::*handler)()) {
+        if (engine::Button* b = button.Get())
+            b->onClick().AddListener([this, handler] { (static_cast<T*>(this)->*handler)(); });
+    }
+    static void SetText(const engine::Ref<engine::Text>& text, const std::string& value);
+    // Money and energy into the wallet, with the till's sound; nothing for an amount below 1.
+    static void Grant(int money, int energy);
+
+    // The texts of a three-pack offer: badge i reads "<rate>% Value!", amount i `prefix` + amount.
+    // Lists of unequal length fill what they can and say so.
+    static void FillPacks(const std::vector<int>& rates, const std::vector<engine::Ref<engine::Text>>& rateTexts,
+                          const std::vector<int>& amounts, const std::vector<engine::Ref<engine::Text>>& amountTexts,
+                          const std::string& prefix, const std::string& what);
+    // Pack `index` (0-based) as shown: an amount of at least 1 with a text to show it; 0 when not.
+    static int PackAmount(const std::vector<int>& amounts, const std::vector<engine::Ref<engine::Text>>& amountTexts,
+                          int index, const std::string& what);
 
 private:
     bool holdsInput_ = false;

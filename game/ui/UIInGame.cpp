@@ -3,15 +3,22 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Time.h"
 #include "game/people/CheckOut.h"
 #include "game/people/NPCCleaningStaff.h"
 #include "game/people/NPCSalesperson.h"
 #include "game/people/PanelService.h"
 #include "game/services/AdsController.h"
+#include "game/services/Config.h"
 #include "game/ui/PanelEndDay.h"
+#include "game/ui/PanelEnergyPack.h"
 #include "game/ui/PanelHireCashier.h"
 #include "game/ui/PanelLevelUp.h"
+#include "game/ui/PanelMoneyPack.h"
+#include "game/ui/PanelOutOfEnergy.h"
+#include "game/ui/PanelOutOfMoney.h"
 #include "game/ui/PanelRateUs.h"
+#include "game/ui/PanelRemoveADS.h"
 #include "game/ui/PanelSetting.h"
 #include "game/ui/PanelWelcomePack.h"
 #include "game/ui/Tutorial.h"
@@ -24,8 +31,11 @@
 #include "game/world/PanelShop.h"
 #include "game/world/Shelves.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <variant>
 
 namespace Tovanix {
 
@@ -37,7 +47,7 @@ void UIInGame::Awake() { ins = this; }
 
 void UIInGame::Start() {
     engine::Application::SetTargetFrameRate(60);
-    breakTimeInter = 4.0f;
+    breakTimeInter = kBreakTimeSeconds;
     auto wire = [this](const engine::Ref<engine::Button>& button, void (UIInGame::*handler)()) {
         if (engine::Button* b = button.Get()) b->onClick().AddListener([this, handler] { (this->*handler)(); });
     };
@@ -155,17 +165,129 @@ void UIInGame::OnClickLeaveCheckOut() {
     ShowAdsInter();
 }
 
-void UIInGame::ActiveRemoveAds(int /*id*/) {}
-
 void UIInGame::ActiveUIControll(bool isCheck) {
     if (auto* controls = uiControll.Get()) controls->SetActive(isCheck);
 }
 
-void UIInGame::ShowAdsInter() {}
-void UIInGame::ShowAdsInterDay2() {}
+// ---------------------------------------------------------------------------------------------
+// Interstitial pacing and the offers
 
-void UIInGame::ActiveOutOfMoney() { engine::Log::Info("HUD: not enough money"); }
-void UIInGame::ActiveOutOfEnergy() { engine::Log::Info("HUD: not enough energy"); }
+namespace {
+
+template <class T>
+bool OpenPopup(const engine::Ref<T>& panel, const char* what) {
+    T* p = panel.Get();
+    if (!p) {
+        // Test scenes and demos leave the offers out on purpose.
+        engine::Log::Info(std::string("HUD: the ") + what + " is due, but the scene has none");
+        return false;
+    }
+    p->OpenPanel();
+    return true;
+}
+
+// A wallet amount as stored; absent or not a number reads as nothing.
+std::optional<double> StoredNumber(const char* key) {
+    std::optional<engine::PrefValue> raw = engine::PlayerPrefs::GetRaw(key);
+    if (!raw) return std::nullopt;
+    if (auto* f = std::get_if<float>(&*raw)) return double(*f);
+    if (auto* i = std::get_if<int>(&*raw)) return double(*i);
+    engine::Log::Warning(std::string("HUD: \"") + key + "\" is not a number; no pack offer for it");
+    return std::nullopt;
+}
+
+} // namespace
+
+void UIInGame::Update() {
+    if (!isBreakTimeInter) return;
+    breakTimeInter -= engine::Time::deltaTime();
+    if (breakTimeInter > 0.0f) {
+        WriteBreakTime();
+        return;
+    }
+    // The flag stays up: the next qualifying action shows the ad and re-arms.
+    if (auto* notice = objBreakTime.Get(); notice && notice->activeSelf()) notice->SetActive(false);
+}
+
+void UIInGame::WriteBreakTime() {
+    // Whole seconds still to wait before the next action may show the ad: 3, 2, 1, 0.
+    const int left = breakTimeInter > 0.0f ? int(std::ceil(breakTimeInter)) - 1 : 0;
+    if (auto* t = txtBreakTime.Get()) t->SetText(std::to_string(std::max(0, left)));
+}
+
+void UIInGame::ShowBreakTime() {
+    if (isBreakTimeInter) return;
+    isBreakTimeInter = true;
+    WriteBreakTime();
+    if (auto* notice = objBreakTime.Get()) notice->SetActive(breakTimeInter > 0.0f);
+}
+
+void UIInGame::ShowInter() {
+    AdsController* ads = AdsController::instance;
+    if (!ads || !ads->IsInterAdAvailable(kPlacementInter)) return;
+    ads->ShowInterAd({}, kPlacementInter, false);
+    ActiveRemoveAds(0);
+}
+
+void UIInGame::ReArmInter() {
+    if (InforNewDay* day = InforNewDay::ins) day->timeInter = 0.0f;
+    breakTimeInter = kBreakTimeSeconds;
+    isBreakTimeInter = false;
+    if (auto* notice = objBreakTime.Get()) notice->SetActive(false);
+}
+
+void UIInGame::ShowAdsInter() {
+    InforNewDay* day = InforNewDay::ins;
+    const bool day2Due = day && day->isInterDay2;
+    if (!day2Due && breakTimeInter <= 0.0f) {
+        ShowInter();
+        ReArmInter();
+    }
+    ShowAdsInterDay2();
+}
+
+void UIInGame::ShowAdsInterDay2() {
+    InforNewDay* day = InforNewDay::ins;
+    if (!day || !day->isInterDay2) return;
+    ShowInter();
+    day->isInterDay2 = false;
+}
+
+void UIInGame::ActiveRemoveAds(int id) {
+    const bool shownBefore = engine::PlayerPrefs::HasKey(kKeyRemoveAds);
+    if (id == 0) {
+        if (shownBefore || Config::GetRemoveAd()) return;
+        // Not marked as shown unless it really opened: a scene without it offers it later.
+        if (!OpenPopup(panelRemoveADS, "remove-ads offer")) return;
+        engine::PlayerPrefs::SetInt(kKeyRemoveAds, 1);
+        engine::PlayerPrefs::Save();
+        return;
+    }
+    if (Config::GetRemoveAd()) OpenPackMoney_Energy();
+    else if (shownBefore) OpenPopup(panelRemoveADS, "remove-ads offer");
+}
+
+void UIInGame::OpenPackMoney_Energy() { StartCoroutine(DelayOpenPackMoney_Energy()); }
+
+engine::Routine UIInGame::DelayOpenPackMoney_Energy() {
+    co_await engine::WaitForSeconds{kPackCheckDelaySeconds};
+    if (std::optional<double> money = StoredNumber("SaveMoney"); money && *money <= double(kPackMoneyAtMost))
+        OpenPopup(panelMoneyPack, "money pack offer");
+    if (std::optional<double> energy = StoredNumber("SaveEnergy"); energy && *energy <= double(kPackEnergyAtMost))
+        OpenPopup(panelEnergyPack, "energy pack offer");
+}
+
+void UIInGame::ActiveOutOfMoney() {
+    if (!isOutOfMoney) OpenPopup(panelMoneyPack, "money pack offer");
+    else OpenPopup(panelOutOfMoney, "out-of-money offer");
+    isOutOfMoney = true;
+}
+
+void UIInGame::ActiveOutOfEnergy() {
+    if (!isOutOfEnergy) OpenPopup(panelEnergyPack, "energy pack offer");
+    else OpenPopup(panelOutOfEnergy, "out-of-energy offer");
+    isOutOfEnergy = true;
+}
 
 void UIInGame::SetExp(int exp) {
     GameController* gc = GameController::ins;

@@ -1,7 +1,7 @@
 #pragma once
 // The in-game HUD and the registry of the panels: the HUD's own buttons and what they do, the
-// toast by id, the remove-ads offer trigger and the experience bar. Other components open panels
-// and write HUD texts through `ins`.
+// toast by id, the interstitial pacing, the remove-ads and pack offers and the experience bar.
+// Other components open panels and write HUD texts through `ins`.
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
@@ -122,8 +122,8 @@ class UIInGame : public engine::Component {
     engine::Ref<engine::Text> txtLvCurrent;
     engine::Ref<engine::Transform> pointTxtInfor;     // parent of the toast
     engine::Ref<TxtInforWrong> txtInforWrongPref;     // the toast template
-    float breakTimeInter = 0.0f; // seconds of the interstitial notice
-    bool isBreakTimeInter = false;
+    float breakTimeInter = 0.0f; // seconds left on the interstitial notice; 4 when armed
+    bool isBreakTimeInter = false; // the notice counts down, or has and waits for an action
     bool isOutOfMoney = false;  // a money shortage already opened its offer in this run
     bool isOutOfEnergy = false; // the same for energy
     float deltaTime = 0.0f;     // not read
@@ -136,6 +136,12 @@ class UIInGame : public engine::Component {
     static constexpr const char* kVideoX2Speed = "X2Speed";
     static constexpr const char* kVideoX2Customer = "X2Customer";
     static constexpr const char* kVideoHireCashier = "HireCashier";
+    static constexpr const char* kKeyRemoveAds = "SaveRemoveAds"; // the offer has opened by itself
+    static constexpr const char* kPlacementInter = "ShowInter";
+    static constexpr float kBreakTimeSeconds = 4.0f;
+    static constexpr float kPackCheckDelaySeconds = 0.5f;
+    static constexpr float kPackMoneyAtMost = 20.0f; // stored money that brings the money packs
+    static constexpr int kPackEnergyAtMost = 10;
 
     // A short message by id (the texts are GameController::listTxtInfor; an id outside it
     // shows id 0's). One at a time: a message asked for while one shows is dropped.
@@ -146,15 +152,23 @@ class UIInGame : public engine::Component {
     void SpawnHireCashier();
     // The rate-us prompt, when the day index has just become 2.
     void ActiveRateUs();
-    // The remove-ads offer check: 0 after an ad, 1 at start.
+    // The remove-ads offer: 0 after an ad (opens it once ever), 1 at start (opens it again once
+    // it has opened by itself; with the ads removed, the pack check instead).
     void ActiveRemoveAds(int id);
+    // The pack check, 0.5 s from now: the money packs at stored money <= 20, the energy packs at
+    // stored energy <= 10, both when both hold.
+    void OpenPackMoney_Energy();
     // Shows or hides the on-screen controls as a whole.
     void ActiveUIControll(bool isCheck);
-    // Interstitial pacing after a qualifying action; the pacing itself comes with the ad
-    // pacing of the HUD, until then these show nothing.
+    // After a qualifying action: an interstitial once the notice has counted down (the pacing
+    // re-arms whether or not one could show), then the second day's check.
     void ShowAdsInter();
+    // The second day's first qualifying action shows an interstitial without notice.
     void ShowAdsInterDay2();
-    // The offers for a missing currency; until the offer panels exist only a toast-free log line.
+    // The day clock's 120 s mark with an interstitial available: the notice starts counting.
+    void ShowBreakTime();
+    // The offers for a missing currency: the first shortage of a run opens the packs, every
+    // later one the out-of popup.
     void ActiveOutOfMoney();
     void ActiveOutOfEnergy();
     // Adds experience, stores it at once, and levels up once its threshold is reached.
@@ -194,9 +208,14 @@ class UIInGame : public engine::Component {
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
+    engine::Routine DelayOpenPackMoney_Energy();
+    void ShowInter();
+    void ReArmInter();
+    void WriteBreakTime();
     void OpenShop(float wait);
     engine::Routine DelayClickShop(float wait);
     engine::Routine DelayActiveRemoveAds();

@@ -37,7 +37,7 @@ void Btn_Licenses::Start() {
                 if (Btn_Licenses* s = self.Get()) (s->*fn)();
             });
     };
-    bind(btnUnlock, &Btn_Licenses::Buy);
+    bind(btnUnlock, &Btn_Licenses::OnClickUnlock);
     bind(btnPurchase, &Btn_Licenses::OnClickPurchase);
     statusUnlock = IsOwned() ? 1 : 0;
     if (auto* t = txtPrice.Get()) t->SetText(std::string("$").append(std::to_string(price)));
@@ -48,6 +48,8 @@ void Btn_Licenses::ActiveBtn() {
     if (statusUnlock == 1) {
         SetShown(btnOwned.Get(), true);
         SetShown(btnUnlock.Get(), false);
+        // An owned licence is not for sale again.
+        SetShown(btnPurchase.Get(), false);
     } else if (statusBtn == 1) {
         SetShown(btnOwned.Get(), false);
         SetShown(btnUnlock.Get(), false);
@@ -59,33 +61,45 @@ void Btn_Licenses::ActiveBtn() {
 }
 
 void Btn_Licenses::SetStatusUnLock() {
-    const int level = GameController::ins ? GameController::ins->levelStore : 1;
-    if (level < lv) {
-        if (auto* b = btnUnlock.Get()) b->SetInteractable(false);
-    } else {
-        SetShown(btnPurchase.Get(), true);
+    // The row may be shown before it has started and read its key.
+    if (statusUnlock != 1 && IsOwned()) {
+        statusUnlock = 1;
+        ActiveBtn();
     }
+    const int level = GameController::ins ? GameController::ins->levelStore : 1;
+    if (auto* b = btnUnlock.Get()) b->SetInteractable(level >= lv);
+    SetShown(btnPurchase.Get(), statusUnlock != 1 && level >= lv);
 }
 
 void Btn_Licenses::OnClickPurchase() {
-    Tutorial* tut = Tutorial::Current();
-    if (index == kHintRow && tut && tut->numberTut != 0) {
-        tut->numberTut = kHintStep;
-        tut->SetTutorialLicenses();
-    }
+    if (statusUnlock == 1 || IsOwned()) return;
+    // The hint ends on this row's button whether or not the purchase goes through; once it has
+    // ended (step 37) the button only buys.
+    const int step = Tutorial::CurrentStep();
+    if (index == kHintRow && step >= 1 && step <= kHintStep)
+        if (Tutorial* tut = Tutorial::Current()) {
+            tut->numberTut = kHintStep;
+            tut->SetTutorialLicenses();
+        }
     GameController* gc = GameController::ins;
+    // The licence and its payment land together: a kill leaves both or neither.
+    engine::PlayerPrefs::FlushScope flush;
     if (gc && gc->moneyCurrent >= float(price)) {
-        Buy();
-        gc->UpdateMoney(-float(price));
+        if (Buy()) gc->UpdateMoney(-float(price));
     } else if (UIInGame* hud = UIInGame::ins) {
         hud->SpawnTxtInforWrong(kNotEnoughMoney);
         hud->ActiveOutOfMoney();
     }
 }
 
-void Btn_Licenses::Buy() {
+bool Btn_Licenses::Buy() {
+    // Owned once: a second purchase would charge again and list the goods twice.
+    if (statusUnlock == 1 || IsOwned()) {
+        statusUnlock = 1;
+        return false;
+    }
+    engine::PlayerPrefs::FlushScope flush;
     statusUnlock = 1;
-    engine::PlayerPrefs::Save();
     ActiveBtn();
     if (PanelShop* panel = PanelShop::ins) {
         auto& list = typeLicenses == TypeLicenses::PetLicenses ? panel->dataSaveGoodsInLicenses.listLicensesPet
@@ -97,7 +111,9 @@ void Btn_Licenses::Buy() {
         panel->UpdateUnlockSlotGoods();
         panel->SaveDataGoodsProduct();
     }
+    engine::PlayerPrefs::Save();
     if (MusicController* m = MusicController::ins) m->SetSoundInGame(m->buylLisence);
+    return true;
 }
 
 } // namespace Tovanix

@@ -38,10 +38,14 @@ class Btn_Licenses : public engine::Component {
     bool IsOwned() const;
 
     void ActiveBtn();
+    // At the row's level the purchase button shows on a row not owned; below it the row is inert.
     void SetStatusUnLock();
+    // The locked face takes no action: a licence is had only by paying for it.
+    void OnClickUnlock() {}
     void OnClickPurchase();
-    // Owns the licence: its goods become orderable at once and the lists are saved.
-    void Buy();
+    // Owns the licence: its goods become orderable at once and the lists are saved. False (and
+    // nothing changes) when it is owned already.
+    bool Buy();
 
     void Start() override;
 };

@@ -20,17 +20,11 @@ namespace Tovanix {
 namespace {
 
 constexpr int kTutorialSweepStep = 31;
-constexpr int kTutorialSweepPanel = 18;
 
 // The first sweep of the tutorial moves it on at once; it is not a step the player is told of.
 void SweepStartedInTutorial() {
     Tutorial* t = Tutorial::Current();
-    if (!t || t->numberTut != kTutorialSweepStep) return;
-    if (std::size_t(kTutorialSweepPanel) < t->listPanelTut.size())
-        if (engine::GameObject* panel = t->listPanelTut[std::size_t(kTutorialSweepPanel)].Get()) panel->SetActive(false);
-    t->numberTut = kTutorialSweepStep + 1;
-    engine::PlayerPrefs::SetInt("SaveNumberTut", t->numberTut);
-    engine::PlayerPrefs::Save();
+    if (t && t->numberTut == kTutorialSweepStep) t->GarbageCleaned();
 }
 
 } // namespace

@@ -131,6 +131,7 @@ void InforNewDay::Start() {
     SetNewDay();
     if (currentTime > kStartOfDaySeconds) isNewDay = true;
     if (indexNewDay == 1) isInterDay2 = true;
+    NPCGift::ResumeDay();
     if (Sky::ins) Sky::ins->SetSky();
     CheckWelcomeBack();
 }
@@ -247,13 +248,14 @@ void InforNewDay::SpawnBoxReward() {
 
 void InforNewDay::SetTimeInter() {
     if (indexNewDay < 1) return;
+    UIInGame* hud = UIInGame::ins;
+    // A notice counting down, or waiting for the action that shows its ad, holds the clock: the
+    // next 120 s start when the HUD re-arms.
+    if (hud && hud->isBreakTimeInter) return;
     timeInter += engine::Time::deltaTime();
     if (timeInter < kInterNoticeSeconds) return;
     timeInter = 0.0f;
-    if (AdsController::instance && AdsController::instance->IsInterAdAvailable() && UIInGame::ins) {
-        SetShown(UIInGame::ins->objBreakTime.Get(), true);
-        UIInGame::ins->isBreakTimeInter = true;
-    }
+    if (hud && AdsController::instance && AdsController::instance->IsInterAdAvailable()) hud->ShowBreakTime();
 }
 
 void InforNewDay::ActiveBtnX2Speed() {

@@ -59,7 +59,7 @@ class InforNewDay : public engine::Component {
     int timeSpawnVIPGuest = 9; // the hour after which today's VIP guest comes
     float timeCustomerWait = 0.0f;
     float timeConfig = kDefaultTimeConfig; // game seconds per real second, divided by 60
-    float timeInter = 0.0f;
+    float timeInter = 0.0f; // seconds of play toward the next interstitial notice; held while one runs
     bool isX2Speed = false;     // today's speed-boost window is over
     bool isCustomer = false;    // today's customer-boost button was handled
     bool isVIPGuest = false;    // today's VIP guest has come

@@ -1,6 +1,8 @@
 #include "game/world/PanelSellShelves.h"
 
 #include "engine/Ease.h"
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
 #include "engine/Transform.h"
 #include "game/world/GameController.h"
 #include "game/world/MobileInput/CharacterControl.h"
@@ -45,11 +47,23 @@ void PanelSellShelves::OnClickExit() {
 }
 
 void PanelSellShelves::OnClickSell() {
-    if (GameController* gc = GameController::ins) gc->UpdateMoney(priceSell);
     CharacterControl* player = CharacterControl::ins;
-    // What is carried is sold, whatever the popup was opened with.
-    if (Shelves* held = player ? player->shelvesHold.Get() : nullptr) held->ResetDataShelves();
-    if (player) player->ResetPlace();
+    Shelves* offered = shelves.Get();
+    Shelves* held = player && player->isShelvesHold ? player->shelvesHold.Get() : nullptr;
+    // The price is the offered fixture's: anything else in the hand is neither sold nor paid for.
+    if (!offered || offered != held) {
+        engine::Log::Warning("PanelSellShelves: the fixture offered is not the one carried; nothing sold");
+        OnClickExit();
+        return;
+    }
+    {
+        // The payment and the fixture's removal reach the disk together.
+        engine::PlayerPrefs::FlushScope flush;
+        if (GameController* gc = GameController::ins) gc->UpdateMoney(priceSell);
+        offered->ResetDataShelves();
+    }
+    player->ResetPlace();
+    shelves = nullptr;
     OnClickExit();
 }
 

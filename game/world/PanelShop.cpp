@@ -3,7 +3,10 @@
 #include "engine/JsonRecord.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Time.h"
 #include "game/Utilities/Common/RandomExtension.h"
+#include "game/ui/PanelIAP.h"
+#include "game/ui/SlotIAP.h"
 #include "game/ui/Tutorial.h"
 #include "game/ui/UIInGame.h"
 #include "game/world/BtnPageInShop.h"
@@ -16,6 +19,8 @@
 #include "game/world/SlotsItems.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 namespace Tovanix {
 
@@ -45,6 +50,95 @@ void PanelShop::Start() {
         });
     LoadDataGoodsProduct();
     if (Product_Pets_Furniture* p = product.Get()) p->LoadDataSlotItems(p->listGoodsTypesFurniture, p->page_Furniture.Get());
+    LoadTimeRewardEnergy();
+    LoadTimeRewardMoney();
+}
+
+void PanelShop::Update() {
+    SaveTimeRewardIAPEnergy();
+    SaveTimeRewardIAPMoney();
+}
+
+std::string PanelShop::RewardFlagKey(int slot) { return "SlotIAP" + std::to_string(slot); }
+std::string PanelShop::RewardStampKey(int slot) { return "SaveTimeIAPReward" + std::to_string(slot); }
+bool PanelShop::IsRewardCooling(int slot) { return engine::PlayerPrefs::HasKey(RewardStampKey(slot)); }
+
+PanelShop::RewardClock PanelShop::ClockOf(int slot) {
+    if (slot == kFreeMoneySlot) return {&timeConfigMoneyIAP, &startTimeConfigMoney, &dateTimeMoney};
+    return {&timeConfigEnergyIAP, &startTimeConfigEnergy, &dateTimeEnergy};
+}
+
+float PanelShop::RewardTimeLeft(int slot) const {
+    if ((slot != kFreeMoneySlot && slot != kFreeEnergySlot) || !IsRewardCooling(slot)) return 0.0f;
+    return slot == kFreeMoneySlot ? timeConfigMoneyIAP : timeConfigEnergyIAP;
+}
+
+void PanelShop::LoadTimeRewardEnergy() { LoadTimeReward(kFreeEnergySlot); }
+void PanelShop::LoadTimeRewardMoney() { LoadTimeReward(kFreeMoneySlot); }
+void PanelShop::SaveTimeRewardIAPEnergy() { SaveTimeReward(kFreeEnergySlot); }
+void PanelShop::SaveTimeRewardIAPMoney() { SaveTimeReward(kFreeMoneySlot); }
+void PanelShop::RemoveDataRewardEnergy() { RemoveDataReward(kFreeEnergySlot); }
+void PanelShop::RemoveDataRewardMoney() { RemoveDataReward(kFreeMoneySlot); }
+
+void PanelShop::LoadTimeReward(int slot) {
+    using engine::PlayerPrefs;
+    const std::string stampKey = RewardStampKey(slot), flagKey = RewardFlagKey(slot);
+    if (!PlayerPrefs::HasKey(stampKey)) {
+        // The stamp says whether the slot cools down; a flag left without one would keep it grey.
+        if (PlayerPrefs::GetInt(flagKey, 0) != 0) {
+            engine::Log::Warning(
+                engine::Str("PanelShop: reward slot ", slot, " was marked cooling without a time; it can be claimed"));
+            PlayerPrefs::SetInt(flagKey, 0);
+        }
+        return;
+    }
+    if (PlayerPrefs::GetInt(flagKey, 0) != 1) PlayerPrefs::SetInt(flagKey, 1);
+    RewardClock c = ClockOf(slot);
+    const std::string text = PlayerPrefs::GetString(stampKey);
+    const std::optional<engine::DateTime> stamp = engine::DateTime::ParseIso(text);
+    if (!stamp) {
+        engine::Log::Warning(engine::Str("PanelShop: reward slot ", slot, ": its cooldown time \"", text,
+                                         "\" cannot be read; the cooldown ends now"));
+        *c.left = 0.0f;
+    } else {
+        *c.stamp = *stamp;
+        const double closed = engine::WallClock::LocalNow().SecondsSince(*stamp);
+        // A clock set back (a stamp from the future) must not lengthen the cooldown.
+        *c.left = float(std::clamp(double(*c.full) - closed, 0.0, double(*c.full)));
+    }
+    RemoveDataReward(slot);
+}
+
+void PanelShop::SaveTimeReward(int slot) {
+    const std::string stampKey = RewardStampKey(slot);
+    if (!engine::PlayerPrefs::HasKey(stampKey)) return;
+    RewardClock c = ClockOf(slot);
+    *c.left -= engine::Time::deltaTime();
+    *c.stamp = engine::WallClock::LocalNow();
+    engine::PlayerPrefs::SetString(stampKey, c.stamp->ToIsoString());
+    RemoveDataReward(slot);
+}
+
+void PanelShop::RemoveDataReward(int slot) {
+    RewardClock c = ClockOf(slot);
+    if (*c.left > 0.0f) return;
+    engine::PlayerPrefs::SetInt(RewardFlagKey(slot), 0);
+    engine::PlayerPrefs::DeleteKey(RewardStampKey(slot));
+    // A page on screen keeps the slot's cooling look until it is shown again.
+    UIInGame* hud = UIInGame::ins;
+    PanelIAP* page = hud ? hud->panelIAP.Get() : nullptr;
+    if (page && !page->gameObject()->activeInHierarchy()) {
+        if (SlotIAP* s = page->Slot(slot)) s->ActiveBtnFree();
+    }
+    *c.left = *c.full;
+}
+
+void PanelShop::StartRewardCooldown(int slot) {
+    if (slot != kFreeMoneySlot && slot != kFreeEnergySlot) return;
+    RewardClock c = ClockOf(slot);
+    *c.left = *c.full;
+    *c.stamp = engine::WallClock::LocalNow();
+    engine::PlayerPrefs::SetString(RewardStampKey(slot), c.stamp->ToIsoString());
 }
 
 void PanelShop::LoadDataGoodsProduct() {

@@ -10,6 +10,7 @@
 #include "game/world/DataSaveGoodsInLicenses.h"
 #include "game/world/GoodsType.h"
 
+#include <string>
 #include <vector>
 
 namespace Tovanix {
@@ -48,6 +49,14 @@ class PanelShop : public engine::Component, public PanelShopFields {
 
     static constexpr const char* kSaveKey = "SaveDataGoodsProduct_Shop";
     static constexpr float kFreeRewardCooldown = 300.0f;
+    // The reward page's two free slots: money and energy.
+    static constexpr int kFreeMoneySlot = 0;
+    static constexpr int kFreeEnergySlot = 7;
+    // "SlotIAP" + slot: 1 while the slot cools down. "SaveTimeIAPReward" + slot: the local time
+    // (ISO-8601) of the last frame its cooldown was counted; present exactly while it cools down.
+    static std::string RewardFlagKey(int slot);
+    static std::string RewardStampKey(int slot);
+    static bool IsRewardCooling(int slot);
 
     // Set at creation, cleared when the panel is destroyed.
     static inline PanelShop* ins = nullptr;
@@ -69,11 +78,35 @@ class PanelShop : public engine::Component, public PanelShopFields {
     void OnClickExit();
     void UnlockBtnPet();
 
+    // The free rewards' cooldowns. They are counted here, every frame, whether the window is
+    // open or not; across a restart only the time the game was closed counts.
+    void LoadTimeRewardEnergy();
+    void LoadTimeRewardMoney();
+    void SaveTimeRewardIAPEnergy();
+    void SaveTimeRewardIAPMoney();
+    void RemoveDataRewardEnergy();
+    void RemoveDataRewardMoney();
+    // A claim: the slot's cooldown starts in full, stamped now (the caller holds the flush).
+    void StartRewardCooldown(int slot);
+    // Seconds left of the slot's cooldown; 0 for a slot that is not cooling or not free.
+    float RewardTimeLeft(int slot) const;
+
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:
+    struct RewardClock {
+        float* left;
+        float* full;
+        engine::DateTime* stamp;
+    };
+    RewardClock ClockOf(int slot);
+    void LoadTimeReward(int slot);
+    void SaveTimeReward(int slot);
+    void RemoveDataReward(int slot);
+
     // The lists as the owned licences make them, for a saved text that cannot be read.
     void RebuildFromOwnedLicenses();
 };

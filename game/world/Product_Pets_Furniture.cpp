@@ -182,6 +182,7 @@ void Product_Pets_Furniture::OnClickBuy() {
             Buy();
         } else {
             NotEnoughMoney();
+            if (Tutorial* tut = Tutorial::Current()) tut->BuyRefused();
         }
     }
     if (UIInGame* hud = UIInGame::ins) hud->ShowAdsInter();
@@ -213,6 +214,7 @@ void Product_Pets_Furniture::OnClickCoupon() {
     const float discounted = CouponTotal();
     if (discounted > Money()) {
         NotEnoughMoney();
+        if (Tutorial* tut = Tutorial::Current()) tut->BuyRefused();
         return;
     }
     AdsController* ads = AdsController::instance;

@@ -181,8 +181,12 @@ void Shelves::ResetDataShelves() {
     for (const auto& rack : listRack) {
         if (!rack) continue;
         for (std::size_t i = 0; i < rack->listGoodsObj.size(); ++i) {
+            // Only what still belongs to the slot goes to the pool: a unit a customer took left
+            // its slot at the reach. One still flying in from a box stops, or the pool would hand
+            // it out mid-flight.
             if (engine::GameObject* obj = rack->listGoodsObj[i].Get()) {
                 if (auto* pet = obj->GetComponent<NPC_Pet>()) pet->RemoveAll();
+                engine::Tweens::KillTweensOf(obj->transform());
                 obj->SetActive(false);
             }
             rack->listGoodsObj[i] = nullptr;

@@ -32,8 +32,9 @@ void TrashCan::DestroyGameObj(Box* box) {
         .OnComplete([ref] {
             Box* b = ref.Get();
             if (!b) return;
-            if (Tutorial* tut = Tutorial::Current(); tut && tut->numberTut == kTutorialStep)
-                tut->SetTutorial();
+            // Once, on arrival: the step moves on before another box can land.
+            if (Tutorial::CurrentStep() == kTutorialStep)
+                if (Tutorial* tut = Tutorial::Current()) tut->SetTutorial();
             if (GameController* gc = GameController::ins)
                 std::erase_if(gc->listBox, [b](const auto& r) { return !r || r.Get() == b; });
             DataInGame* data = DataInGame::ins;

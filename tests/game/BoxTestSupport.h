@@ -209,6 +209,11 @@ public:
     static void SetTutorial(bool complete, int step) {
         engine::PlayerPrefs::SetInt("Tutorials", complete ? 1 : 0);
         engine::PlayerPrefs::SetInt("SaveNumberTut", step);
+        storedTutorialStep() = complete ? -1 : step;
+    }
+    static int& storedTutorialStep() {
+        static int step = -1;
+        return step;
     }
     // An empty stored fixture list: no first-run layout and no starter box.
     static void NoStarterLayout() {
@@ -218,6 +223,11 @@ public:
     void LoadAndStart() {
         h.Load(kBoxStore);
         h.Frames(1);
+        // A running tutorial would replay the step before the stored one; these tests stand at it.
+        if (Tutorial* t = Tutorial::Current(); t && storedTutorialStep() >= 0) {
+            t->StopAllCoroutines();
+            t->numberTut = storedTutorialStep();
+        }
     }
     void Restart() {
         h.Restart();

@@ -231,6 +231,7 @@ protected:
     static void SetStored(int tutorialStep = -1) {
         engine::PlayerPrefs::SetInt("Tutorials", tutorialStep < 0 ? 1 : 0);
         engine::PlayerPrefs::SetInt("SaveNumberTut", tutorialStep < 0 ? 0 : tutorialStep);
+        storedTutorialStep() = tutorialStep;
         engine::PlayerPrefs::SetString("SaveDataShelves", R"({"sumIndexShelves": 0, "dataShelves": []})");
         engine::PlayerPrefs::SetFloat("SaveMoney", 100.0f);
         engine::PlayerPrefs::SetInt("SaveEnergy", 10);
@@ -245,6 +246,15 @@ protected:
     void Start() {
         h.Load(kCounterStore);
         h.Frames(2);
+        // A running tutorial would replay the step before the stored one; these tests stand at it.
+        if (Tutorial* t = Tutorial::Current(); t && storedTutorialStep() >= 0) {
+            t->StopAllCoroutines();
+            t->numberTut = storedTutorialStep();
+        }
+    }
+    static int& storedTutorialStep() {
+        static int step = -1;
+        return step;
     }
     void Crash() {
         h.Crash();

@@ -219,6 +219,7 @@ TEST_F(EndDay, TheNewDayEndsTheHiresAndBringsItsOwnEvents) {
         ASSERT_TRUE(Shown(gc().npcSalesperson));
         day().isInterDay2 = false;
         hud().breakTimeInter = 4.0f;
+        day().timeInter = 50.0f;
         OpenReport();
         const int rateUsBefore = hud().panelRateUs->openCount;
         Tap(kNewDay);
@@ -234,7 +235,8 @@ TEST_F(EndDay, TheNewDayEndsTheHiresAndBringsItsOwnEvents) {
         EXPECT_EQ(day().isInterDay2, c.interDay2);
         EXPECT_EQ(hud().panelRateUs->openCount - rateUsBefore, c.rateUs ? 1 : 0);
         EXPECT_EQ(Shown(gc().valiMoney1), c.suitcases);
-        EXPECT_EQ(hud().breakTimeInter == 0.0f, c.breakReset);
+        // Day index 3 runs the interstitial check at once, and the check re-arms the pacing.
+        EXPECT_EQ(day().timeInter < 1.0f, c.breakReset);
         EXPECT_EQ(player().isClickUI, c.rateUs) << "only the rate-us prompt holds the input";
         // All of it is on disk: a kill does not bring the old day back.
         Crash();

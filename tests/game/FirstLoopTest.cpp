@@ -1,6 +1,7 @@
-// The first loop of the game in the real store, played only through the on-screen controls and
-// the aim ray: order a shelf and a box of goods at the terminal, wait for them, unpack and place
-// the shelf, carry the goods box to it, fill a rack, then restart and find it all where it was.
+// The first loop of the game in the real store from a fresh save, played only through the
+// on-screen controls and the aim ray: the tutorial first, as a new player meets it, then order a
+// shelf and a box of goods at the terminal, wait for them, unpack and place the shelf, carry the
+// goods box to it, fill a rack, then restart and find it all where it was.
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/PlayerPrefs.h"
@@ -8,20 +9,25 @@
 #include "engine/physics/Collider.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiTest.h"
+#include "game/ui/Tutorial.h"
+#include "game/ui/TutorialAutoPlay.h"
 #include "game/ui/UIInGame.h"
 #include "game/world/Box.h"
 #include "game/world/DataInGame.h"
+#include "game/world/DeliveryTime.h"
 #include "game/world/GameController.h"
 #include "game/world/MobileInput/AimController.h"
 #include "game/world/MobileInput/CharacterControl.h"
 #include "game/world/Rack.h"
 #include "game/world/Shelves.h"
+#include "tests/game/AimSupport.h"
 #include "tests/game/StoreSceneSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,10 +42,34 @@ constexpr GoodsType kGoods = GoodsType::Chicken_Pate; // a starter product for d
 
 class FirstLoop : public gametest::RealStoreTest {
 protected:
-    FirstLoop() {
-        // The tutorial is behind us: every feature is open.
-        engine::PlayerPrefs::SetInt("Tutorials", 1);
-        engine::PlayerPrefs::SetInt("SaveNumberTut", 0);
+    // A fresh save: the tutorial opens the store's features one by one. Played to its end, and
+    // until what it had ordered has come.
+    void PlayTheTutorial() {
+        ASSERT_EQ(Tutorial::CurrentStep(), 0);
+        auto* script = engine::GameObject::Create("TutorialAutoPlay")->AddComponent<TutorialAutoPlay>();
+        for (int s = 0; s < 900 && !script->finished && !script->stuck; ++s) h.Seconds(1.0);
+        ASSERT_TRUE(script->finished) << "the tutorial stopped at step " << script->lastStep;
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("Tutorials", 0), 1);
+        for (int s = 0; s < 300 && !DeliveryTime::ins->itemsPurchased.itemsPurchaseds.empty(); ++s) h.Seconds(1.0);
+        h.Seconds(3.0); // the last box lands
+        engine::Destroy(script->gameObject());
+        h.Frames(1);
+        // The tutorial opened the store; closed at its sign, the shoppers finish and leave, so the
+        // loop below counts only its own money.
+        ASSERT_EQ(gc().statusStore, 1);
+        Vector3 sign = gc().board->transform()->position();
+        StandAndLookAt({sign.x - 1.6f, -0.2f, sign.z}, sign + Vector3(0.0f, 1.35f, 0.0f));
+        ASSERT_TRUE(UiTest::Press(PathOf(hud().btnPickUp.Get()))) << UiTest::lastRefusal();
+        UiTest::Release();
+        h.Frames(2);
+        ASSERT_EQ(gc().statusStore, 0);
+    }
+
+    // What the shoppers still in the store hold: a quit lets them carry it out, paid at the next start.
+    static float CarriedOut() {
+        float sum = 0.0f;
+        for (const auto& p : DataInGame::ins->dataProductPurchased.dataProducts) sum += p.price;
+        return sum;
     }
 
     static GameController& gc() { return *GameController::ins; }
@@ -58,26 +88,20 @@ protected:
         h.Frames(2);
     }
 
-    // The player stands at `feet` and looks straight at `target`.
-    void StandAndLookAt(Vector3 feet, Vector3 target) {
-        player().transform()->SetPosition(feet);
-        h.Frames(2); // the body settles where it was put
-        AimController* aim = player().aimControl.Get();
-        Vector3 eye = aim->transform()->position();
-        Vector3 d = target - eye;
-        float yaw = std::atan2(d.x, d.z) * engine::Mathf::Rad2Deg;
-        float pitch = -std::atan2(d.y, std::hypot(d.x, d.z)) * engine::Mathf::Rad2Deg;
-        aim->currentRotation = engine::Vector2(pitch, yaw);
-        aim->LookAxis = engine::Vector2(0.0f);
-        aim->transform()->SetLocalRotation(engine::Quat::Euler(pitch, yaw, 0.0f));
-        h.Frames(3); // the aim ray picks its target
-    }
+    void StandAndLookAt(Vector3 feet, Vector3 target) { aimtest::StandAndLookAt(h, player(), feet, target); }
 
+    // The first box of `type` that was not there before the order.
     Box* BoxOf(GoodsType type) const {
         for (const auto& b : gc().listBox)
-            if (b && b->dataBox->goodsType == type) return b.Get();
+            if (b && b->dataBox->goodsType == type && !tutorialBoxes.count(b.Get())) return b.Get();
         return nullptr;
     }
+    static int CountOf(GoodsType type) {
+        int n = 0;
+        for (const auto& b : gc().listBox) n += b && b->dataBox->goodsType == type;
+        return n;
+    }
+    std::set<const Box*> tutorialBoxes; // what the tutorial's orders left lying
 
     // Walk up to a box lying outside and pick it up.
     void PickUpBox(Box* box) {
@@ -92,6 +116,9 @@ protected:
 
 TEST_F(FirstLoop, OrderUnpackStockAndFindItAllAfterARestart) {
     Start();
+    PlayTheTutorial();
+    for (const auto& b : gc().listBox) tutorialBoxes.insert(b.Get());
+    const int shelfBoxesBefore = CountOf(GoodsType::SingleDryRack);
     const float money = gc().moneyCurrent;
     const std::size_t boxesBefore = gc().listBox.size();
     const std::size_t fixturesBefore = gc().listShelves.size();
@@ -157,7 +184,9 @@ TEST_F(FirstLoop, OrderUnpackStockAndFindItAllAfterARestart) {
     EXPECT_EQ(goodsBox->dataBox->quantityCurrent, units);
 
     // A restart brings back the shelf where it stood with its goods, and the emptied box.
+    const float carriedOut = CarriedOut();
     Restart();
+    tutorialBoxes.clear(); // the restart made every box anew
     ASSERT_EQ(gc().listShelves.size(), fixturesBefore + 1);
     Shelves* again = gc().listShelves.back().Get();
     EXPECT_EQ(again->goodsType, GoodsType::SingleDryRack);
@@ -172,17 +201,20 @@ TEST_F(FirstLoop, OrderUnpackStockAndFindItAllAfterARestart) {
     Box* emptied = BoxOf(kGoods);
     ASSERT_NE(emptied, nullptr);
     EXPECT_EQ(emptied->dataBox->quantityCurrent, units);
-    EXPECT_EQ(BoxOf(GoodsType::SingleDryRack), nullptr) << "the unpacked shelf's box is gone";
-    EXPECT_NEAR(gc().moneyCurrent, money - shelfPrice - goodsPrice, 0.01f);
+    EXPECT_EQ(CountOf(GoodsType::SingleDryRack), shelfBoxesBefore) << "the unpacked shelf's box is gone";
+    EXPECT_NEAR(gc().moneyCurrent, money - shelfPrice - goodsPrice + carriedOut, 0.01f);
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST_F(FirstLoop, TheTerminalInTheStoreOpensTheCatalogueUnderTheShopCamera) {
     Start();
+    PlayTheTutorial();
     engine::GameObject* terminal = gc().shop.Get();
     Vector3 screen = terminal->transform()->position() + Vector3(0.1f, 1.35f, 0.0f);
     StandAndLookAt(screen + Vector3(1.8f, -1.5f, 0.0f), screen);
-    ASSERT_EQ(player().goodsPickUp.Get(), terminal);
+    ASSERT_EQ(player().goodsPickUp.Get(), terminal)
+        << "aiming at " << (player().goodsPickUp ? player().goodsPickUp->name() : std::string("nothing")) << ", holding "
+        << (player().goodshold ? "a box" : "nothing") << ", input " << (player().isClickUI ? "blocked" : "free");
     // The pick-up button acts on the press; the controls are gone by the release.
     ASSERT_TRUE(UiTest::Press(PathOf(hud().btnPickUp.Get()))) << UiTest::lastRefusal();
     UiTest::Release();

@@ -1,8 +1,11 @@
 // Garbage piles: the sweep's 3 s, the customer cap it gives back, the tutorial step it moves
 // on, who holds the player, and piles coming back out of the pool.
 #include "tests/game/GameSceneSupport.h"
+#include "tests/game/ServicesTestSupport.h"
 
 #include "engine/PlayerPrefs.h"
+#include "game/services/AnalyticsManager.h"
+#include "game/services/GameProgressEvents.h"
 #include "game/world/DataInGame.h"
 #include "game/world/Garbage.h"
 
@@ -14,7 +17,24 @@
 namespace gametest {
 namespace {
 
-class Sweeping : public ::testing::Test, public GameSceneTest {};
+class Sweeping : public ::testing::Test, public GameSceneTest {
+protected:
+    ~Sweeping() override { services_test::ResetServices(); }
+
+    // The analytics service up and sending, as after a normal start of a player who agreed.
+    void StartAnalytics() {
+        engine::PlayerPrefs::SetInt(PopupGDPR::kConsentAnswerKey, PopupGDPR::kAgree);
+        auto* manager = engine::GameObject::Create("AnalyticsManager")->AddComponent<AnalyticsManager>();
+        for (int i = 0; i < 30 && !manager->analyticsInitialized; ++i) h.Frames(1);
+        ASSERT_TRUE(manager->analyticsInitialized);
+    }
+    static std::vector<std::string> TutorialEvents() {
+        std::vector<std::string> names;
+        for (const auto& e : sdk::Analytics::Events())
+            if (e.name.rfind("checkpoint_Tut_", 0) == 0 || e.name == "Tut_passed") names.push_back(e.name);
+        return names;
+    }
+};
 
 Garbage* Pile(float x) {
     int before = int(GameSceneTest::gc().listGarbage.size());
@@ -73,6 +93,7 @@ TEST_F(Sweeping, EachPileGivesACustomerBackUpToTheCap) {
 TEST_F(Sweeping, TheSweepsStartMovesTutorialStep31On) {
     for (bool byPlayer : {true, false}) {
         SCOPED_TRACE(byPlayer ? "player" : "cleaner");
+        engine::PlayerPrefs::SetInt("Tutorials", 1); // the garbage hint follows the tutorial proper
         engine::PlayerPrefs::SetInt("SaveNumberTut", 31);
         LoadAndStart();
         ASSERT_EQ(tut().numberTut, 31);
@@ -83,6 +104,30 @@ TEST_F(Sweeping, TheSweepsStartMovesTutorialStep31On) {
         // On the disk at once: a kill now does not bring step 31 back.
         Crash();
         EXPECT_EQ(tut().numberTut, 32);
+        h.Restart();
+    }
+}
+
+TEST_F(Sweeping, TheSweepsTutorialStepSendsNoProgressEvent) {
+    for (bool byPlayer : {true, false}) {
+        SCOPED_TRACE(byPlayer ? "player" : "cleaner");
+        services_test::ResetServices();
+        LoadAndStart();
+        StartAnalytics();
+        h.Seconds(4.0); // what the start sends is sent
+        tut().numberTut = 31; // reached in play
+        const std::vector<std::string> before = TutorialEvents();
+        Garbage* pile = Pile(0.0f);
+        if (byPlayer) pile->CleanUp();
+        else pile->CleanUpNpc();
+        ASSERT_EQ(tut().numberTut, 32);
+        h.Seconds(3.5);
+        EXPECT_EQ(TutorialEvents(), before) << "the sweep's step is not a progress step";
+        // Not for want of a listener: a progress step's events arrive.
+        GameProgressEvents::LogUserPassedTutorial(32);
+        std::vector<std::string> after = before;
+        after.insert(after.end(), {"checkpoint_Tut_32", "Tut_passed"});
+        EXPECT_EQ(TutorialEvents(), after);
         h.Restart();
     }
 }

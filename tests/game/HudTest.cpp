@@ -95,7 +95,7 @@ TEST_F(Hud, HudButtonsTakeTheirTapsOverTheControls) {
     h.Frames(1);
     for (const char* path : {"HUD/BtnX2Speed", "HUD/BtnCustomer", "HUD/SalePerson/BtnHireCashier",
                              "HUD/InforStrip/BtnEndDay", "HUD/TopBar/BtnPlusMoney", "HUD/TopBar/BtnPlusEnergy",
-                             "HUD/BtnShop", "HUD/BtnSetting"}) {
+                             "HUD/BtnShop", "HUD/BtnSetting", "HUD/BtnService"}) {
         SCOPED_TRACE(path);
         engine::GameObject* button = UiTest::FindAny(path);
         ASSERT_NE(button, nullptr);
@@ -124,6 +124,7 @@ TEST_F(Hud, ShopButtonOpensTheCatalogueOnlyAtStepZeroOrAboveNine) {
         EXPECT_EQ(Shown(hud().uiControll), !c.opens) << "the controls";
         if (c.opens) {
             EXPECT_TRUE(Shown(hud().panelShop->listPageObj[0])) << "the products page";
+            Refused("HUD/BtnService");
             Tap(kShopExit);
             EXPECT_FALSE(player().isClickUI);
         }
@@ -309,11 +310,12 @@ TEST_F(Hud, EveryPopupHoldsTheWorldsTapsUntilItsCloseButton) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.open();
-        h.Seconds(0.4); // the pop-in
+        h.Seconds(1.0); // the pop-in; rate-us brings its buttons in after its body
         engine::GameObject* popup = UiTest::FindAny(std::string(c.close).substr(0, std::string(c.close).find("/Body")));
         ASSERT_TRUE(Shown(popup));
         EXPECT_TRUE(player().isClickUI);
         Refused("HUD/BtnShop");
+        Refused("HUD/BtnService");
         Tap(c.close);
         EXPECT_FALSE(Shown(popup));
         EXPECT_FALSE(player().isClickUI);

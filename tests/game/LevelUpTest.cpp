@@ -139,6 +139,8 @@ TEST_F(LevelUp, TheTilesShowWhatTheLevelUnlocks) {
         EXPECT_EQ(shown.front(), "Item0");
         EXPECT_EQ(popup().slotUnlockeds[0]->imgIcon->spriteName(), "Icon_0");
         Tap(kContinue);
+        // Closing at level 3 offers the starter pack, which stands in front of the next level-up.
+        hud().panelStarterPack->OnClickExit();
     }
     popup().dataSlotUnlock.clear();
     At(2, 199.0f);

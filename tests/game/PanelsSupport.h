@@ -23,6 +23,7 @@
 #include "game/world/PriceOnShelf.h"
 #include "game/world/Rack.h"
 #include "game/world/Shelves.h"
+#include "tests/game/AimSupport.h"
 #include "tests/game/StoreSceneSupport.h"
 
 #include <gtest/gtest.h>
@@ -71,19 +72,7 @@ protected:
         h.Frames(2);
     }
 
-    // The player stands at `feet` and looks straight at `target`.
-    void StandAndLookAt(Vector3 feet, Vector3 target) {
-        player().transform()->SetPosition(feet);
-        h.Frames(2);
-        AimController* aim = player().aimControl.Get();
-        Vector3 d = target - aim->transform()->position();
-        float yaw = std::atan2(d.x, d.z) * engine::Mathf::Rad2Deg;
-        float pitch = -std::atan2(d.y, std::hypot(d.x, d.z)) * engine::Mathf::Rad2Deg;
-        aim->currentRotation = engine::Vector2(pitch, yaw);
-        aim->LookAxis = engine::Vector2(0.0f);
-        aim->transform()->SetLocalRotation(engine::Quat::Euler(pitch, yaw, 0.0f));
-        h.Frames(3);
-    }
+    void StandAndLookAt(Vector3 feet, Vector3 target) { aimtest::StandAndLookAt(h, player(), feet, target); }
 
     // Walks up to the rack's price tag, aims at it and taps the pick-up button.
     void TapPriceTag(Rack* rack) {

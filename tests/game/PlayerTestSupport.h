@@ -140,6 +140,11 @@ public:
         hud->tutorial = tutorial;
         scenes::BuildHudControls(canvas->transform(), *hud);
         h.Frames(1); // start steps
+        // A running tutorial would replay the step before a stored one; these tests stand at it.
+        if (!options.tutorialComplete) {
+            tutorial->StopAllCoroutines();
+            tutorial->numberTut = options.tutorialStep;
+        }
     }
 
     ~PlayerWorld() {

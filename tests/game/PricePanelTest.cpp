@@ -6,6 +6,7 @@
 
 #include "engine/ui/Slider.h"
 #include "game/ui/PanelChangePrice.h"
+#include "game/ui/PanelEnergyPack.h"
 #include "game/world/Box.h"
 
 namespace panelstest {
@@ -118,6 +119,9 @@ TEST_F(PricePanel, APriceThePlayerCannotPayForChangesNothing) {
     EXPECT_EQ(gc().energyCurrent, 2);
     EXPECT_FLOAT_EQ(Entry(GoodsType::Capybara)->priceCurrent, 12.49f);
     EXPECT_NE(SavedPrice(GoodsType::Capybara), 12.5f);
+    // The run's first energy shortage offers the energy packs over the panel; they go first.
+    ASSERT_TRUE(hud().panelEnergyPack->gameObject()->activeSelf());
+    hud().panelEnergyPack->OnClickExit();
     // A price it can pay for goes through from the same panel.
     Press("BtnMinus", 100); // 11.50: 2
     Tap(std::string(kBody) + "BtnSetPrice");

@@ -495,6 +495,8 @@ TEST_F(ShopCart, ExitClosesTheWindowKeepsTheCartAndMovesTheTutorialAtItsSteps) {
         gc().camShop->SetActive(true);
         UIInGame::ins->uiControll->SetActive(false);
         tut().numberTut = step;
+        // The pet ordered at step 17 is still on its way (an empty queue would count as arrived).
+        if (step == 18) DeliveryTime::ins->AddDataItemsPurchased(GoodsType::Fish, 600.0f, 5);
         ASSERT_TRUE(Click("PanelShop/Window/Tabs/BtnExit"));
         EXPECT_FALSE(shop().objPanelShop->activeSelf());
         EXPECT_FALSE(gc().camShop->activeSelf());

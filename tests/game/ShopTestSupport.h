@@ -183,6 +183,8 @@ protected:
     void LoadAndStart() {
         h->Load(kShopStore);
         h->Frames(5); // past the 0.05 s before the catch-up starts
+        // The tests put a running tutorial at the steps they test; its own replay at the start is not one.
+        if (Tutorial* t = Tutorial::Current(); t && t->IsContainsKey()) t->StopAllCoroutines();
         for (int i = 0; i < 600 && DeliveryTime::ins && DeliveryTime::ins->isCatchingUp(); ++i) h->Frames(1);
     }
     // A quit (the store flushed) or a crash (unflushed changes lost), `closedSeconds` of wall

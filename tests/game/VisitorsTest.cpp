@@ -1,6 +1,7 @@
 // The gift visitor and the mascot in the shipped store: the day's visits by gift tier, what
 // closing the gift panel does to the visitor, and the mascot's dance under the customer boost.
 #include "engine/Animator.h"
+#include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Time.h"
 #include "engine/audio/AudioSource.h"
@@ -13,6 +14,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -102,6 +105,78 @@ TEST_F(Visitors, ClosingTheGiftPanelTwiceUsesOneVisit) {
     h.Seconds(0.4);
     ASSERT_TRUE(Tap(kCloseGift));
     EXPECT_EQ(day().numberAppearNpcGift, before - 1);
+}
+
+TEST_F(Visitors, AStartWithinTheDayBringsTheVisitorBackWhileTodaysVisitsAreLeft) {
+    struct Case {
+        const char* name;
+        int dayIndex, tier;
+        int storedDay, storedLeft; // today's record; storedDay -1: none
+        bool standing;
+        int left;
+        bool logged;
+    } cases[] = {
+        {"the second day, tier 1, none used", 1, 1, -1, 0, true, 2, false},
+        {"tier 3, none used", 3, 3, -1, 0, true, 3, false},
+        {"one of three left", 2, 2, 2, 1, true, 1, false},
+        {"all used today", 2, 2, 2, 0, false, 0, false},
+        {"yesterday's count does not carry over", 2, 2, 1, 0, true, 3, false},
+        {"the first day has no visitor", 0, 3, -1, 0, false, 0, false},
+        {"more left than a day has", 2, 0, 2, 9, true, 2, true},
+        {"fewer than none", 2, 3, 2, -4, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (UIInGame::ins) h.Restart();
+        engine::PlayerPrefs::DeleteAll();
+        engine::PlayerPrefs::SetInt("Tutorials", 1);
+        engine::PlayerPrefs::SetInt("IdGift", c.tier);
+        if (c.storedDay >= 0) {
+            engine::PlayerPrefs::SetInt(NPCGift::kVisitsDayKey, c.storedDay);
+            engine::PlayerPrefs::SetInt(NPCGift::kVisitsLeftKey, c.storedLeft);
+        }
+        SaveDay(c.dayIndex, InforNewDay::GetTimeOfDay(11, 30));
+        std::vector<std::string> warnings;
+        engine::Log::SetHook(
+            [](engine::LogLevel level, std::string_view m, void* out) {
+                if (level >= engine::LogLevel::Warning && m.find("Gift visitor") != std::string_view::npos)
+                    static_cast<std::vector<std::string>*>(out)->emplace_back(m);
+            },
+            &warnings);
+        Start();
+        engine::Log::SetHook(nullptr, nullptr);
+        EXPECT_EQ(Standing(), c.standing);
+        EXPECT_EQ(Shown(gc().npcGift), c.standing);
+        EXPECT_EQ(day().numberAppearNpcGift, c.left);
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("IdGift", -1), c.tier) << "a restart is no new day";
+        EXPECT_EQ(!warnings.empty(), c.logged);
+        if (c.standing) {
+            EXPECT_EQ(ShownBodies(), 1);
+            EXPECT_TRUE(gift().m_coll->enabled());
+        }
+    }
+}
+
+TEST_F(Visitors, AVisitUsedBeforeARestartStaysUsed) {
+    engine::PlayerPrefs::SetInt("IdGift", 1); // two visits a day
+    SaveDay(1, InforNewDay::GetTimeOfDay(9, 0));
+    Start();
+    ASSERT_TRUE(Standing());
+    ASSERT_EQ(day().numberAppearNpcGift, 2);
+    hud().panelGift->OpenPanel();
+    h.Seconds(0.4);
+    ASSERT_TRUE(Tap(kCloseGift));
+    Restart();
+    EXPECT_TRUE(Standing()) << "back at its spot after the restart";
+    EXPECT_EQ(day().numberAppearNpcGift, 1);
+    hud().panelGift->OpenPanel();
+    h.Seconds(0.4);
+    ASSERT_TRUE(Tap(kCloseGift));
+    RunUntil([] { return !gift().isGoHome; }, 120.0);
+    EXPECT_FALSE(Shown(gc().npcGift)) << "the day's visits are used up";
+    Restart();
+    EXPECT_FALSE(Shown(gc().npcGift)) << "and stay used after another restart";
+    EXPECT_EQ(day().numberAppearNpcGift, 0);
 }
 
 TEST_F(Visitors, TheMascotDancesUnderTheCustomerBoostWavesNowAndThenAndSpeaksAtTheSoundVolume) {

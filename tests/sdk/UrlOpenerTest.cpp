@@ -86,3 +86,26 @@ TEST_F(Links, TheReviewFlowAnswersLaterAndShowsOneDialogPerLaunch) {
     EXPECT_FALSE(ok);
     sdk::Review::Reset();
 }
+
+TEST_F(Links, AScriptedLaunchFailureShowsNoDialogUntilReset) {
+    sdk::Review::Reset();
+    sdk::ReviewInfo info;
+    sdk::Review::RequestReviewFlow([&](bool, sdk::ReviewInfo i) { info = i; });
+    Frames(1);
+    ASSERT_NE(info.id, 0) << "the request itself goes through";
+    sdk::Review::ScriptLaunchFailure(true);
+    bool launched = true;
+    sdk::Review::LaunchReviewFlow(info, [&](bool ok) { launched = ok; });
+    Frames(1);
+    EXPECT_FALSE(launched);
+    EXPECT_EQ(sdk::Review::dialogsShown(), 0);
+    EXPECT_EQ(sdk::Review::requestsMade(), 1);
+    EXPECT_EQ(sdk::Review::launchesMade(), 1);
+    sdk::Review::Reset();
+    sdk::Review::LaunchReviewFlow(info, [&](bool ok) { launched = ok; });
+    Frames(1);
+    EXPECT_TRUE(launched);
+    EXPECT_EQ(sdk::Review::dialogsShown(), 1);
+    EXPECT_EQ(sdk::Review::launchesMade(), 1) << "counted from the reset";
+    sdk::Review::Reset();
+}

@@ -16,6 +16,8 @@
 #include "game/people/StoreEmployee.h"
 #include "game/ui/PanelChangePrice.h"
 #include "game/ui/PanelGift.h"
+#include "game/ui/PanelGiftVali.h"
+#include "game/ui/valiMoney.h"
 #include "game/ui/ShowInforItems.h"
 #include "game/ui/ShowInforPet.h"
 #include "game/ui/Tutorial.h"
@@ -120,26 +122,11 @@ void OutlineList(const std::vector<engine::Ref<engine::Renderer>>& list, bool on
         if (auto* r = ref.Get()) r->outline = on;
 }
 
-// Operations of parts still to come: each guard calls the real one as soon as its class declares
-// it, and until then does the least that keeps the player going.
-template <class T>
-void OutlineCrate(T* crate, bool on) {
-    // The crate's own switch once it has one; until then its renderers.
-    if constexpr (requires { crate->ActiveOutLineBox(on); })
-        crate->ActiveOutLineBox(on);
-    else
-        OutlineAll(crate->gameObject(), on);
-}
+void OutlineCrate(BoxReward* crate, bool on) { crate->ActiveOutLineBox(on); }
 
 void EnterCheckOut(CheckOut* checkOut) { checkOut->HitCheckOut(); }
 
-template <class T>
-void OpenCrate(T* crate) {
-    if constexpr (requires { crate->OnClickBoxReward(); })
-        crate->OnClickBoxReward();
-    else
-        engine::Log::Debug("player: reward crates cannot be opened yet");
-}
+void OpenCrate(BoxReward* crate) { crate->OnClickBoxReward(); }
 
 // The pool's fixture template unpacked from a box of each fixture type; -1 for goods.
 int FixtureTemplate(GoodsType type) {
@@ -331,6 +318,7 @@ void CharacterControl::CheckRaycast() {
         Hint(kHintTrashCan);
         SetTarget(obj);
         OutlineAll(obj, true);
+        if (Tutorial* t = Tutorial::Current()) t->AimOnTrashCan(true);
         return;
     }
     if (c->CompareTag(kTagGarbage)) {
@@ -551,6 +539,7 @@ void CharacterControl::ResetPickUp() {
     if (CheckOut* c = checkOutHit.Get()) OutlineList(c->outlinableTable, false);
     checkOutHit = nullptr;
     if (hud) Show(hud->btnPlace, false);
+    if (Tutorial* t = Tutorial::Current()) t->AimOnTrashCan(false);
     if (shelvesHold) ResetTimeDragShelves();
 }
 
@@ -637,6 +626,7 @@ void CharacterControl::PickUp() {
         // video has finished, so a video that never shows leaves the hand free.
         if (box && box->gameObject() == goodsPickUp.Get()) box->PickUp(this);
         AdvanceAt({22, 5});
+        if (Tutorial* t = Tutorial::Current()) t->BoxPickedUp();
         return;
     }
     if (c->CompareTag(kTagPaymentDesk)) {
@@ -703,7 +693,12 @@ void CharacterControl::PickUp() {
         if (PanelGift* panel = hud ? hud->panelGift.Get() : nullptr) panel->OpenPanel();
         return;
     }
-    if (c->CompareTag(kTagStoreEmployee) || c->CompareTag(kTagValiMoney))
+    if (c->CompareTag(kTagValiMoney)) {
+        if (PanelGiftVali* panel = hud ? hud->panelGiftVali.Get() : nullptr)
+            panel->OpenPanel(c->GetComponentInParent<valiMoney>());
+        return;
+    }
+    if (c->CompareTag(kTagStoreEmployee))
         engine::Log::Debug("player: the panel for \"" + c->tag() + "\" is not in the scene yet");
 }
 

@@ -1,0 +1,20 @@
+#include "game/ui/PanelOutOfMoney.h"
+
+#include "engine/Log.h"
+#include "game/ui/UIInGame.h"
+
+namespace Tovanix {
+
+void PanelOutOfMoney::Awake() {
+    PopupPanel::Awake();
+    Wire(btnBuy, &PanelOutOfMoney::OnClickBtnBuy);
+}
+
+void PanelOutOfMoney::OnClickBtnBuy() {
+    // Closed first: closing hands the world's input back, and the reward page takes it again.
+    Hide();
+    if (UIInGame* hud = UIInGame::ins) hud->OnClickShowPanelIAP();
+    else engine::Log::Warning("offer: no HUD to open the reward page from");
+}
+
+} // namespace Tovanix

@@ -1,0 +1,486 @@
+#include "game/ui/TutorialAutoPlay.h"
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Screen.h"
+#include "engine/TextFormat.h"
+#include "engine/Time.h"
+#include "engine/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiTest.h"
+#include "game/people/CheckOut.h"
+#include "game/people/NPC.h"
+#include "game/people/PanelBankCard.h"
+#include "game/people/PanelCastPayment.h"
+#include "game/ui/PanelChangePrice.h"
+#include "game/ui/PanelLevelUp.h"
+#include "game/ui/Tutorial.h"
+#include "game/ui/UIInGame.h"
+#include "game/world/Box.h"
+#include "game/world/DeliveryTime.h"
+#include "game/world/GameController.h"
+#include "game/world/Garbage.h"
+#include "game/world/MobileInput/AimController.h"
+#include "game/world/MobileInput/CharacterControl.h"
+#include "game/world/MobileInput/FixedTouchField.h"
+#include "game/world/MobileInput/FloatingJoystick.h"
+#include "game/world/PanelShop.h"
+#include "game/world/PriceOnShelf.h"
+#include "game/world/Rack.h"
+#include "game/world/Shelves.h"
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace Tovanix {
+
+namespace {
+
+using engine::Vector3;
+using engine::WaitForSeconds;
+using engine::WaitFrames;
+using engine::WaitUntil;
+using engine::UiTest;
+
+constexpr float kFloorY = -0.15f;
+constexpr float kStreetY = -0.2f;
+constexpr const char* kShop = "HUD/PanelShop/Window/";
+constexpr const char* kCatalogue = "HUD/PanelShop/Window/PageShop/";
+
+std::string PathOf(const engine::GameObject* go) {
+    std::string path = go->name();
+    for (auto* t = go->transform()->parent(); t; t = t->parent()) path = t->gameObject()->name() + "/" + path;
+    return path;
+}
+
+bool Shown(const engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
+
+CharacterControl* Player() { return CharacterControl::ins; }
+Tutorial* Tut() { return Tutorial::Current(); }
+int Step() { return Tutorial::CurrentStep(); }
+
+Vector3 RackCentre(Rack* rack) {
+    auto* col = rack->GetComponent<engine::BoxCollider>();
+    return rack->transform()->TransformPoint(col ? col->center() : Vector3(0.0f));
+}
+
+// Where a player stands to use a rack: 1.6 m in front of it.
+Vector3 InFrontOf(Rack* rack) {
+    Shelves* shelf = rack->shelves.Get();
+    Vector3 front = shelf ? shelf->transform()->rotation() * Vector3(0.0f, 0.0f, 1.0f) : Vector3(0.0f, 0.0f, 1.0f);
+    Vector3 c = RackCentre(rack);
+    return Vector3(c.x, kFloorY, c.z) + front * 1.6f;
+}
+
+NPC* HeadOf(const CheckOut* c) { return c->listSlotsNPC.empty() ? nullptr : c->listSlotsNPC.front().Get(); }
+
+bool IsCage(Shelves* s) { return s && s->typeShelves == TypeShelves::Cage; }
+
+} // namespace
+
+void TutorialAutoPlay::Start() { StartCoroutine(Play()); }
+
+bool TutorialAutoPlay::Tap(const std::string& path) {
+    if (UiTest::Click(path)) return true;
+    engine::Log::Info("scripted player: tap on " + path + " refused: " + UiTest::lastRefusal());
+    return false;
+}
+
+engine::Routine TutorialAutoPlay::Play() {
+    co_await WaitUntil{[] { return Tut() != nullptr && Player() != nullptr; }};
+    while (Step() < stopAt) {
+        const int step = Step();
+        lastStep = step;
+        const float started = engine::Time::time();
+        co_await CloseAd();
+        co_await DoStep(step);
+        // Each step waits for its own trigger; a step that never comes is a fault of the store. An
+        // ad that came up over the step is closed, as a player would, and the step tried again.
+        float tried = engine::Time::time();
+        while (Step() == step && engine::Time::time() - started <= kStepTimeout) {
+            co_await WaitForSeconds{1.0f};
+            if (Step() != step) break;
+            // An ad over the controls takes the tap meant for them: closed, and the step tried again;
+            // so is a step whose tap found its control not ready yet.
+            co_await ClosePopups();
+            const bool ad = AdClose() != nullptr;
+            if (ad || engine::Time::time() - tried > kRetrySeconds) {
+                co_await CloseAd();
+                co_await DoStep(step);
+                tried = engine::Time::time();
+            }
+        }
+        if (Step() == step) {
+            engine::Log::Error("scripted player: step " + std::to_string(step) + " did not move on");
+            stuck = true;
+            co_return;
+        }
+        engine::Log::Info("scripted player: step " + std::to_string(step) + " -> " + std::to_string(Step()));
+    }
+    finished = true;
+    engine::Log::Info("scripted player: reached step " + std::to_string(Step()));
+}
+
+// The ad's own close button; the ad's canvas lives outside the scene.
+engine::Button* TutorialAutoPlay::AdClose() {
+    for (engine::Canvas* canvas : engine::Canvas::RootCanvasesInDrawOrder()) {
+        if (!canvas || canvas->gameObject()->name() != "MediationAdOverlay" || !canvas->gameObject()->activeInHierarchy())
+            continue;
+        if (engine::Transform* close = canvas->transform()->Find("Panel/Close"))
+            return close->gameObject()->GetComponent<engine::Button>();
+    }
+    return nullptr;
+}
+
+engine::Routine TutorialAutoPlay::CloseAd() {
+    engine::Button* close = AdClose();
+    if (!close) co_return;
+    engine::Log::Info("scripted player: an ad is up; closing it");
+    // Tapped where it is on screen, as a finger would.
+    std::array<engine::Vector2, 4> corners;
+    if (auto* r = close->GetComponent<engine::RectTransform>(); r && r->GetScreenCorners(corners)) {
+        const engine::Vector2 at = (corners[0] + corners[2]) * 0.5f;
+        auto& input = engine::InputEvents::Get();
+        input.MouseMove(at.x, float(engine::Screen::height()) - at.y);
+        input.MouseButtonDown(0);
+        co_await WaitFrames{1};
+        input.MouseButtonUp(0);
+    }
+    co_await WaitFrames{3};
+}
+
+engine::Routine TutorialAutoPlay::StandAndLookAt(Vector3 feet, Vector3 target) {
+    // A close-up or a cut-in holds the player: the walk starts once it is over.
+    const float t0 = engine::Time::time();
+    co_await WaitUntil{[t0] {
+        CharacterControl* p = Player();
+        GameController* gc = GameController::ins;
+        return !p || engine::Time::time() - t0 > 20.0f || (!p->isClickUI && !(gc && gc->isLockPlayer));
+    }};
+    CharacterControl* player = Player();
+    if (!player) co_return;
+    player->transform()->SetPosition(feet);
+    co_await WaitFrames{2}; // the body settles where it was put
+    AimController* aim = player->aimControl.Get();
+    if (!aim) co_return;
+    Vector3 d = target - aim->transform()->position();
+    float yaw = std::atan2(d.x, d.z) * engine::Mathf::Rad2Deg;
+    float pitch = -std::atan2(d.y, std::hypot(d.x, d.z)) * engine::Mathf::Rad2Deg;
+    aim->currentRotation = engine::Vector2(pitch, yaw);
+    aim->LookAxis = engine::Vector2(0.0f);
+    aim->transform()->SetLocalRotation(engine::Quat::Euler(pitch, yaw, 0.0f));
+    co_await WaitFrames{3}; // the aim ray picks its target
+}
+
+engine::Routine TutorialAutoPlay::TapWorld(Vector3 world) {
+    GameController* gc = GameController::ins;
+    engine::Camera* cam = gc && gc->camMain ? gc->camMain.Get() : engine::Camera::main();
+    if (!cam) co_return;
+    Vector3 at = cam->WorldToScreenPoint(world);
+    auto& input = engine::InputEvents::Get();
+    input.MouseMove(at.x, float(engine::Screen::height()) - at.y);
+    input.MouseButtonDown(0);
+    co_await WaitFrames{1};
+    input.MouseButtonUp(0);
+    co_await WaitFrames{1};
+}
+
+engine::Routine TutorialAutoPlay::ThrowIntoCan() {
+    engine::GameObject* can = engine::GameObject::FindWithTag("TrashCan");
+    UIInGame* hud = UIInGame::ins;
+    if (!can || !hud) co_return;
+    Vector3 at = can->transform()->position();
+    co_await StandAndLookAt({at.x + 1.8f, kFloorY, at.z + 0.5f}, at);
+    Tap(PathOf(hud->btnThrow->gameObject()));
+    co_await WaitForSeconds{0.5f};
+}
+
+engine::Routine TutorialAutoPlay::PickUpFirstBox() {
+    GameController* gc = GameController::ins;
+    Box* box = gc && !gc->listBox.empty() ? gc->listBox.front().Get() : nullptr;
+    if (!box) co_return;
+    engine::Ref<Box> ref(box);
+    // A delivered box drops in from above: it is taken once it lies still.
+    for (int attempt = 0; attempt < 8 && ref; ++attempt) {
+        co_await WaitForSeconds{attempt == 0 ? 1.0f : 0.5f};
+        if (!ref) co_return;
+        Vector3 at = ref->transform()->position();
+        co_await StandAndLookAt({at.x + 1.4f, kStreetY, at.z}, at);
+        CharacterControl* player = Player();
+        if (!ref || !player || player->goodsPickUp.Get() != ref->gameObject()) continue;
+        if (UIInGame* hud = UIInGame::ins) Tap(PathOf(hud->btnPickUp->gameObject()));
+        co_await WaitForSeconds{0.5f};
+        co_return;
+    }
+}
+
+engine::Routine TutorialAutoPlay::PlaceIntoEmptyCage() {
+    UIInGame* hud = UIInGame::ins;
+    GameController* gc = GameController::ins;
+    if (!hud || !gc || !Player() || !Player()->goodshold) co_return;
+    Tap(PathOf(hud->btnOpenBox->gameObject()));
+    co_await WaitForSeconds{0.5f};
+    // The second fixture first: the tutorial points there.
+    std::vector<std::size_t> order;
+    if (gc->listShelves.size() > 1) order.push_back(1);
+    for (std::size_t i = 0; i < gc->listShelves.size(); ++i)
+        if (i != 1) order.push_back(i);
+    Rack* target = nullptr;
+    for (std::size_t i : order) {
+        Shelves* s = gc->listShelves[i].Get();
+        if (!IsCage(s)) continue;
+        for (const auto& r : s->listRack)
+            if (r && r->IsEmpty()) {
+                target = r.Get();
+                break;
+            }
+        if (target) break;
+    }
+    if (!target) {
+        engine::Log::Error("scripted player: no empty cage for the pet");
+        co_return;
+    }
+    co_await StandAndLookAt(InFrontOf(target), RackCentre(target));
+    const std::string place = PathOf(hud->btnPlace->gameObject());
+    if (!UiTest::Press(place)) {
+        engine::Log::Info("scripted player: the place button refused: " + UiTest::lastRefusal());
+        co_return;
+    }
+    co_await WaitForSeconds{1.5f};
+    UiTest::Release();
+    co_await WaitForSeconds{0.5f};
+}
+
+engine::Routine TutorialAutoPlay::ServeAtCounter() {
+    CheckOut* counter = CheckOut::ins;
+    UIInGame* hud = UIInGame::ins;
+    if (!counter || !hud) co_return;
+    // A customer lays the goods down; each is tapped to scan it.
+    const float t0 = engine::Time::time();
+    auto late = [t0] { return engine::Time::time() - t0 > kStepTimeout; };
+    co_await WaitUntil{[counter, late] { return late() || (!counter->listProduct.empty() && HeadOf(counter) != nullptr); }};
+    co_await WaitForSeconds{1.0f};
+    while (!counter->isEndProduct && !counter->listProduct.empty()) {
+        bool tapped = false;
+        const std::vector<engine::Ref<engine::GameObject>> items = counter->listProduct;
+        for (const auto& item : items) {
+            if (!item || counter->isEndProduct) continue;
+            co_await TapWorld(item->transform()->position() + Vector3(0.0f, 0.05f, 0.0f));
+            co_await WaitForSeconds{0.7f};
+            tapped = true;
+        }
+        if (!tapped) break;
+    }
+    // The customer holds out cash or a card: tapping it opens its panel.
+    NPC* head = HeadOf(counter);
+    if (!head) co_return;
+    engine::Ref<NPC> headRef(head);
+    co_await WaitUntil{[&headRef, late] {
+        NPC* head = headRef.Get();
+        return late() || !head || (head->money && head->money->activeInHierarchy()) || (head->bankCard && head->bankCard->activeInHierarchy());
+    }};
+    head = headRef.Get();
+    if (!head) co_return;
+    const bool cash = head->money && head->money->activeInHierarchy();
+    co_await TapWorld((cash ? head->money : head->bankCard)->transform()->position());
+    co_await WaitForSeconds{0.6f};
+    if (cash) {
+        // Count the change out, largest first.
+        const float values[] = {50, 20, 10, 5, 2, 1, 0.5f, 0.25f, 0.10f, 0.05f, 0.01f};
+        const char* labels[] = {"50", "20", "10", "5", "2", "1", "0.50", "0.25", "0.10", "0.05", "0.01"};
+        int cents = int(std::lround(counter->moneyChange * 100.0f));
+        for (int i = 0; i < 11; ++i) {
+            const int v = int(std::lround(values[i] * 100.0f));
+            while (cents >= v) {
+                Tap(std::string("HUD/PanelCastPayment/Body/BtnMoney_") + labels[i]);
+                cents -= v;
+            }
+        }
+        Tap("HUD/PanelCastPayment/Body/BtnOk");
+    } else {
+        for (char k : engine::FormatFixed(counter->salesRevenue, 2)) Tap(std::string("HUD/PanelBankCard/Body/Key_") + k);
+        Tap("HUD/PanelBankCard/Body/BtnOk");
+    }
+    co_await WaitForSeconds{0.5f};
+}
+
+engine::Routine TutorialAutoPlay::ServeWaitingCustomer() {
+    CheckOut* counter = CheckOut::ins;
+    UIInGame* hud = UIInGame::ins;
+    if (!counter || !hud) co_return;
+    if (counter->listProduct.empty()) {
+        co_await WaitForSeconds{2.0f};
+        co_return;
+    }
+    Vector3 at = counter->transform()->position();
+    co_await StandAndLookAt({at.x, kFloorY, at.z + 1.7f}, at + Vector3(0.0f, 0.5f, 0.0f));
+    Tap(PathOf(hud->btnPickUp->gameObject()));
+    co_await WaitForSeconds{1.0f};
+    if (!counter->isCheckOut) co_return;
+    co_await ServeAtCounter();
+    co_await WaitForSeconds{1.0f};
+    Tap(PathOf(hud->btnLeaveCheckOut->gameObject()));
+    co_await WaitForSeconds{0.5f};
+}
+
+engine::Routine TutorialAutoPlay::ClosePopups() {
+    UIInGame* hud = UIInGame::ins;
+    PanelLevelUp* levelUp = hud ? hud->panelLevelUp.Get() : nullptr;
+    if (!levelUp || !levelUp->gameObject()->activeInHierarchy()) co_return;
+    co_await WaitForSeconds{1.0f}; // it opens with a flourish
+    for (auto* b : {&levelUp->btnContinue, &levelUp->btnContinue_2})
+        if (b->Get() && (*b)->gameObject()->activeInHierarchy()) Tap(PathOf((*b)->gameObject()));
+    co_await WaitFrames{3};
+}
+
+engine::Routine TutorialAutoPlay::DoStep(int step) {
+    UIInGame* hud = UIInGame::ins;
+    GameController* gc = GameController::ins;
+    Tutorial* tut = Tut();
+    CharacterControl* player = Player();
+    if (!hud || !gc || !tut || !player) co_return;
+    // A cut-in holds the world's input; its end is awaited first.
+    switch (step) {
+    case 0: co_return; // the first panel comes by itself
+    case 1:
+        if (tut->btnTut1) Tap(PathOf(tut->btnTut1->gameObject()));
+        co_return;
+    case 2:
+        if (tut->btnTut2) Tap(PathOf(tut->btnTut2->gameObject()));
+        co_return;
+    case 3: {
+        auto fields = hud->uiControll->GetComponentsInChildren<FixedTouchField>(true);
+        if (fields.empty()) co_return;
+        const std::string path = PathOf(fields.front()->gameObject());
+        if (auto from = UiTest::ScreenPointOf(path)) UiTest::Drag(path, *from, *from + engine::Vector2(30, 0));
+        co_return;
+    }
+    case 4: {
+        auto sticks = hud->uiControll->GetComponentsInChildren<FloatingJoystick>(true);
+        if (sticks.empty()) co_return;
+        UiTest::Press(PathOf(sticks.front()->gameObject()));
+        co_await WaitFrames{2};
+        UiTest::Release();
+        co_return;
+    }
+    case 5:
+    case 20:
+        if (!player->goodshold) co_await PickUpFirstBox();
+        if (step == 20) {
+            co_await PlaceIntoEmptyCage();
+            // The emptied box goes the way the tutorial taught.
+            if (Player() && Player()->goodshold) co_await ThrowIntoCan();
+        }
+        co_return;
+    case 6: co_await PlaceIntoEmptyCage(); co_return;
+    case 7: co_await ThrowIntoCan(); co_return;
+    case 8:
+    case 10: {
+        Shelves* fixture = gc->listShelves.size() > 1 ? gc->listShelves[1].Get() : nullptr;
+        if (!fixture) co_return;
+        for (const auto& r : fixture->listRack) {
+            Rack* rack = r.Get();
+            if (!rack || rack->IsEmpty()) continue;
+            if (step == 8 && rack->priceOnShelf) {
+                co_await StandAndLookAt(InFrontOf(rack), rack->priceOnShelf->transform()->position());
+                Tap(PathOf(hud->btnPickUp->gameObject()));
+            } else if (step == 10) {
+                for (const auto& g : rack->listGoodsObj)
+                    if (g && g->activeSelf()) {
+                        co_await StandAndLookAt(InFrontOf(rack), g->transform()->position() + Vector3(0, 0.1f, 0));
+                        Tap(PathOf(hud->btnEat->gameObject()));
+                        break;
+                    }
+            }
+            break;
+        }
+        co_return;
+    }
+    case 9:
+        // The panel slides in first.
+        for (int i = 0; i < 10 && Step() == 9; ++i) {
+            co_await WaitForSeconds{0.5f};
+            if (PanelChangePrice* panel = hud->panelChangePrice.Get(); panel && panel->btnExit)
+                Tap(PathOf(panel->btnExit->gameObject()));
+        }
+        co_return;
+    case 11: {
+        engine::GameObject* board = gc->board.Get();
+        if (!board) co_return;
+        Vector3 at = board->transform()->position();
+        co_await StandAndLookAt({at.x - 1.6f, kStreetY, at.z}, at + Vector3(0.0f, 1.35f, 0.0f));
+        Tap(PathOf(hud->btnPickUp->gameObject()));
+        co_return;
+    }
+    case 12: {
+        CheckOut* counter = CheckOut::ins;
+        if (!counter) co_return;
+        Vector3 at = counter->transform()->position();
+        co_await StandAndLookAt({at.x, kFloorY, at.z + 1.7f}, at + Vector3(0.0f, 0.5f, 0.0f));
+        Tap(PathOf(hud->btnPickUp->gameObject()));
+        co_return;
+    }
+    case 13: co_await ServeAtCounter(); co_return;
+    case 14: Tap(PathOf(hud->btnLeaveCheckOut->gameObject())); co_return;
+    case 15:
+    case 21:
+        co_await WaitForSeconds{0.3f};
+        Tap(PathOf(hud->btnShop->gameObject()));
+        co_await WaitForSeconds{0.6f};
+        co_return;
+    case 16: Tap(std::string(kCatalogue) + "PagePet/Content/Slot_Capybara/BtnPrice"); co_return;
+    case 17:
+    case 27: Tap(std::string(kCatalogue) + "Cart/BtnBuy"); co_return;
+    case 18:
+    case 28: Tap(std::string(kShop) + "Tabs/BtnExit"); co_return;
+    case 19:
+        // The pet is on its way: the energy hurries it.
+        if (DeliveryTime* d = DeliveryTime::ins; d && d->btnSpeedUp && Shown(d->btnSpeedUp.Get()))
+            Tap(PathOf(d->btnSpeedUp->gameObject()));
+        co_return;
+    case 22: Tap(std::string(kCatalogue) + "Categories/BtnFurniture"); co_return;
+    case 23:
+        for (int i = 0; i < 6 && Step() == 23; ++i) {
+            co_await WaitForSeconds{0.3f};
+            const bool took = Tap(std::string(kCatalogue) + "PageFurniture/Content/Slot_SingleDryRack/BtnPrice");
+            engine::Log::Info(std::string("scripted player: rack tile ") + (took ? "tapped" : "missed"));
+        }
+        co_return;
+    case 30:
+    case 32:
+        // The garbage and the level come with the day's trade: the store open, its customers served.
+        if (gc->statusStore != 1) {
+            co_await DoStep(11);
+            co_await WaitForSeconds{1.0f};
+        }
+        co_await ServeWaitingCustomer();
+        co_return;
+    case 31: {
+        Garbage* pile = nullptr;
+        for (const auto& g : gc->listGarbage)
+            if ((pile = g.Get())) break;
+        if (!pile) co_return;
+        Vector3 at = pile->transform()->position();
+        co_await StandAndLookAt({at.x + 1.5f, kFloorY, at.z}, at + Vector3(0.0f, 0.1f, 0.0f));
+        Tap(PathOf(hud->btnPickUp->gameObject()));
+        co_return;
+    }
+    case 33:
+        Tap(PathOf(hud->btnShop->gameObject()));
+        co_await WaitForSeconds{0.6f};
+        co_return;
+    case 34: Tap(std::string(kShop) + "Tabs/BtnTab1"); co_return;
+    case 35:
+    case 36: Tap(std::string(kShop) + "PageLicenses/List/Content/License2/BtnPurchase"); co_return;
+    default: co_return; // the timed steps move on by themselves
+    }
+}
+
+} // namespace Tovanix
