@@ -19,7 +19,7 @@ void RegisterTutorialRunScene() {
         }
         (*store)(scene);
         // On through the garbage hint; the licence hint waits for store level 2, which takes days of trade.
-        engine::GameObject::Create("TutorialAutoPlay")->AddComponent<Tovanix::TutorialAutoPlay>()->stopAt = 32;
+        engine::GameObject::Create("TutorialAutoPlay")->AddComponent<Tovanix::TutorialAutoPlay>()->stopAt = 37;
     });
 }
 

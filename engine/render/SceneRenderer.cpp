@@ -22,6 +22,9 @@
 #include <cstring>
 
 namespace engine {
+static std::map<const void*, std::map<std::string,int>> g_dbgBatch;
+static std::map<std::string,int> g_dbgFrame;
+static int g_dbgFrames = 0;
 namespace {
 
 const char* kLitVertex = R"(
@@ -589,6 +592,7 @@ const SceneRenderer::GpuMesh* SceneRenderer::BatchMeshFor(const StaticBatch& bat
             colors.push_back(vertexColors ? tint * part.customMesh->colors()[i] : tint);
         }
         for (std::uint32_t index : source->indices) data.indices.push_back(base + index);
+        if (!transparent && part.renderer) g_dbgBatch[&batch][part.renderer->gameObject()->name() + "/" + std::to_string(int(part.mesh))] += int(source->indices.size()/3);
     }
     slot.mesh.mesh = Upload(data);
     glBindVertexArray(slot.mesh.mesh.vao);
@@ -897,6 +901,7 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
                 !PrepareBatch(*b, transparent, box, camPos, camForward, item))
                 continue;
             ++stats.batches;
+            if (!transparent) for (auto& [n, c] : g_dbgBatch[b]) g_dbgFrame["B:" + n] += c;
             (transparent ? batchTransparent_ : batchItems_).push_back(item);
         }
     }
@@ -925,6 +930,7 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
             Item item;
             if (Prepare(r, box, camPos, camForward, item)) {
                 item.box = box;
+                g_dbgFrame["R:" + r->gameObject()->name() + "/" + std::to_string(int(r->mesh)) + (r->customMesh ? "c" : "")] += item.mesh->count / 3;
                 (opaque ? opaque_ : transparent_).push_back(item);
                 if (opaque) {
                     asReceiver = blobReceivers_.size();
@@ -936,6 +942,14 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
             blobCasters_.push_back(box);
             blobCasterAsReceiver_.push_back(asReceiver);
         }
+    }
+    if (++g_dbgFrames == 150) {
+        std::vector<std::pair<int, std::string>> v;
+        int total = 0;
+        for (auto& [n, c] : g_dbgFrame) { v.push_back({c / 150, n}); total += c / 150; }
+        std::sort(v.rbegin(), v.rend());
+        std::fprintf(stderr, "DBG total %d\n", total);
+        for (std::size_t i = 0; i < v.size() && i < 40; ++i) std::fprintf(stderr, "DBG %8d %s\n", v[i].first, v[i].second.c_str());
     }
     opaque_.insert(opaque_.end(), batchItems_.begin(), batchItems_.end());
     transparent_.insert(transparent_.end(), batchTransparent_.begin(), batchTransparent_.end());

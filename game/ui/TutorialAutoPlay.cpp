@@ -18,12 +18,16 @@
 #include "game/people/PanelBankCard.h"
 #include "game/people/PanelCastPayment.h"
 #include "game/ui/PanelChangePrice.h"
+#include "game/ui/PanelEndDay.h"
+#include "game/ui/PanelHireCashier.h"
+#include "game/ui/PanelRateUs.h"
 #include "game/ui/PanelLevelUp.h"
 #include "game/ui/Tutorial.h"
 #include "game/ui/UIInGame.h"
 #include "game/world/Box.h"
 #include "game/world/DeliveryTime.h"
 #include "game/world/GameController.h"
+#include "game/world/InforNewDay.h"
 #include "game/world/Garbage.h"
 #include "game/world/MobileInput/AimController.h"
 #include "game/world/MobileInput/CharacterControl.h"
@@ -99,12 +103,14 @@ engine::Routine TutorialAutoPlay::Play() {
         const int step = Step();
         lastStep = step;
         const float started = engine::Time::time();
+        // Store level 2 takes a day of trade or more; every other step comes within minutes.
+        const float timeout = step == 32 ? kTradeTimeout : kStepTimeout;
         co_await CloseAd();
         co_await DoStep(step);
         // Each step waits for its own trigger; a step that never comes is a fault of the store. An
         // ad that came up over the step is closed, as a player would, and the step tried again.
         float tried = engine::Time::time();
-        while (Step() == step && engine::Time::time() - started <= kStepTimeout) {
+        while (Step() == step && engine::Time::time() - started <= timeout) {
             co_await WaitForSeconds{1.0f};
             if (Step() != step) break;
             // An ad over the controls takes the tap meant for them: closed, and the step tried again;
@@ -205,6 +211,10 @@ engine::Routine TutorialAutoPlay::ThrowIntoCan() {
 engine::Routine TutorialAutoPlay::PickUpFirstBox() {
     GameController* gc = GameController::ins;
     Box* box = gc && !gc->listBox.empty() ? gc->listBox.front().Get() : nullptr;
+    if (box) co_await PickUpBox(box);
+}
+
+engine::Routine TutorialAutoPlay::PickUpBox(Box* box) {
     if (!box) co_return;
     engine::Ref<Box> ref(box);
     // A delivered box drops in from above: it is taken once it lies still.
@@ -332,6 +342,24 @@ engine::Routine TutorialAutoPlay::ServeWaitingCustomer() {
 
 engine::Routine TutorialAutoPlay::ClosePopups() {
     UIInGame* hud = UIInGame::ins;
+    // A tap that met a price tag opened the price panel: closed as it came.
+    if (PanelChangePrice* price = hud ? hud->panelChangePrice.Get() : nullptr;
+        Shown(price) && price->btnExit && Step() > 9) {
+        co_await WaitForSeconds{0.5f};
+        Tap(PathOf(price->btnExit->gameObject()));
+        co_await WaitForSeconds{0.5f};
+    }
+    // The morning's hire offer is turned down.
+    if (PanelHireCashier* hire = hud ? hud->panelHireCashier.Get() : nullptr; Shown(hire) && hire->btnNoThanks) {
+        co_await WaitForSeconds{0.5f};
+        Tap(PathOf(hire->btnNoThanks->gameObject()));
+        co_await WaitForSeconds{0.5f};
+    }
+    if (PanelRateUs* rate = hud ? hud->panelRateUs.Get() : nullptr; Shown(rate) && rate->btnLater) {
+        co_await WaitForSeconds{0.5f};
+        Tap(PathOf(rate->btnLater->gameObject()));
+        co_await WaitForSeconds{0.5f};
+    }
     PanelLevelUp* levelUp = hud ? hud->panelLevelUp.Get() : nullptr;
     if (!levelUp || !levelUp->gameObject()->activeInHierarchy()) co_return;
     co_await WaitForSeconds{1.0f}; // it opens with a flourish
@@ -340,12 +368,153 @@ engine::Routine TutorialAutoPlay::ClosePopups() {
     co_await WaitFrames{3};
 }
 
+namespace {
+
+// A box worth carrying: goods left in it, no video to watch first, and an empty rack that takes them.
+Rack* RackFor(const Box* box) {
+    GameController* gc = GameController::ins;
+    if (!gc || !box || !box->dataBox || box->dataBox->indexBoxRW == 1 || box->IsEmpty() || !box->HasGoods())
+        return nullptr;
+    for (const auto& s : gc->listShelves) {
+        if (!s) continue;
+        for (const auto& r : s->listRack)
+            if (r && r->IsEmpty() && box->CheckPlace(r.Get())) return r.Get();
+    }
+    return nullptr;
+}
+
+bool AnythingOnSale() {
+    GameController* gc = GameController::ins;
+    if (!gc) return false;
+    for (const auto& s : gc->listShelves) {
+        if (!s) continue;
+        for (const auto& r : s->listRack)
+            if (r && !r->IsEmpty()) return true;
+    }
+    return false;
+}
+
+bool AnythingOnItsWay() {
+    DeliveryTime* d = DeliveryTime::ins;
+    if (d && !d->itemsPurchased.itemsPurchaseds.empty()) return true;
+    GameController* gc = GameController::ins;
+    if (!gc) return false;
+    for (const auto& b : gc->listBox)
+        if (RackFor(b.Get())) return true;
+    return false;
+}
+
+} // namespace
+
+engine::Routine TutorialAutoPlay::EndDayIfOver() {
+    UIInGame* hud = UIInGame::ins;
+    InforNewDay* day = InforNewDay::ins;
+    if (!hud || !day) co_return;
+    if (Shown(day->btnEndDay.Get()) && !Shown(hud->panelEndDay.Get())) {
+        engine::Log::Info("scripted player: the day is over; ending it");
+        Tap(PathOf(day->btnEndDay->gameObject()));
+        co_await WaitForSeconds{1.5f}; // the report slides in
+    }
+    PanelEndDay* report = hud->panelEndDay.Get();
+    if (!Shown(report) || !report->btnStartNewDay) co_return;
+    co_await WaitForSeconds{0.5f};
+    Tap(PathOf(report->btnStartNewDay->gameObject()));
+    co_await WaitForSeconds{1.5f};
+}
+
+engine::Routine TutorialAutoPlay::Restock() {
+    GameController* gc = GameController::ins;
+    UIInGame* hud = UIInGame::ins;
+    if (!gc || !hud) co_return;
+    Box* box = nullptr;
+    for (const auto& b : gc->listBox)
+        if (RackFor(b.Get())) {
+            box = b.Get();
+            break;
+        }
+    if (Box* held = Player()->goodshold.Get(); held && RackFor(held)) box = held;
+    if (!box) co_return;
+    engine::Ref<Box> ref(box);
+    if (!Player()->goodshold) co_await PickUpBox(box);
+    CharacterControl* player = Player();
+    if (!ref || !player || player->goodshold.Get() != ref.Get()) co_return;
+    Tap(PathOf(hud->btnOpenBox->gameObject()));
+    co_await WaitForSeconds{0.5f};
+    // Racks fill one unit a tap-and-hold at a time: held until the box is out or its rack is full.
+    for (int round = 0; round < 8 && ref && !ref->IsEmpty(); ++round) {
+        Rack* rack = RackFor(ref.Get());
+        if (!rack) break;
+        co_await StandAndLookAt(InFrontOf(rack), RackCentre(rack));
+        if (!UiTest::Press(PathOf(hud->btnPlace->gameObject()))) {
+            engine::Log::Info("scripted player: the place button refused: " + UiTest::lastRefusal());
+            break;
+        }
+        co_await WaitForSeconds{1.5f};
+        UiTest::Release();
+        co_await WaitForSeconds{0.5f};
+    }
+    co_await ClosePopups();
+    if (Player() && Player()->goodshold && (!ref || ref->IsEmpty())) co_await ThrowIntoCan();
+}
+
+engine::Routine TutorialAutoPlay::OrderPet() {
+    UIInGame* hud = UIInGame::ins;
+    if (!hud) co_return;
+    engine::Log::Info("scripted player: nothing to sell; ordering a pet");
+    Tap(PathOf(hud->btnShop->gameObject()));
+    co_await WaitForSeconds{0.6f};
+    Tap(std::string(kCatalogue) + "Categories/BtnPets");
+    co_await WaitForSeconds{0.3f};
+    Tap(std::string(kCatalogue) + "PagePet/Content/Slot_Capybara/BtnPrice");
+    co_await WaitForSeconds{0.3f};
+    Tap(std::string(kCatalogue) + "Cart/BtnBuy");
+    co_await WaitForSeconds{0.3f};
+    Tap(std::string(kShop) + "Tabs/BtnExit");
+    co_await WaitForSeconds{0.6f};
+}
+
+engine::Routine TutorialAutoPlay::KeepTrading() {
+    GameController* gc = GameController::ins;
+    if (!gc || !Player()) co_return;
+    co_await ClosePopups();
+    co_await EndDayIfOver();
+    // Full hands keep the board and the counter out of reach: an emptied box goes to the can, one
+    // that no rack takes is put down.
+    if (Box* held = Player()->goodshold.Get(); held && !RackFor(held)) {
+        if (held->IsEmpty()) {
+            co_await ThrowIntoCan();
+        } else if (UIInGame* hud = UIInGame::ins) {
+            Tap(PathOf(hud->btnThrow->gameObject()));
+            co_await WaitForSeconds{0.5f};
+        }
+    }
+    engine::Log::Info("DBG store " + std::to_string(gc->statusStore) + " clickUI " + std::to_string(Player()->isClickUI) + " lock " + std::to_string(gc->isLockPlayer) + " report " + std::to_string(Shown(UIInGame::ins->panelEndDay.Get())) + " endday " + std::to_string(Shown(InforNewDay::ins->btnEndDay.Get())) + " lvl " + std::to_string(gc->levelStore) + " exp " + std::to_string(gc->exp) + " sale " + std::to_string(AnythingOnSale()) + " way " + std::to_string(AnythingOnItsWay()) + " boxes " + std::to_string(gc->listBox.size()) + " hold " + std::to_string(bool(Player()->goodshold)) + " npc " + std::to_string(gc->numberNPC) + "/" + std::to_string(gc->numberNPCMax) + " newday " + std::to_string(InforNewDay::ins->isNewDay) + " head " + std::to_string(CheckOut::ins->listSlotsNPC.size()) + " prod " + std::to_string(CheckOut::ins->listProduct.size()));
+    if (gc->statusStore != 1) {
+        co_await DoStep(11); // the board opens the store
+        co_await WaitForSeconds{1.0f};
+    }
+    co_await Restock();
+    if (!AnythingOnSale() && !AnythingOnItsWay()) co_await OrderPet();
+    // A pet on its way: the energy hurries it.
+    co_await DoStep(19);
+    co_await ServeWaitingCustomer();
+}
+
 engine::Routine TutorialAutoPlay::DoStep(int step) {
     UIInGame* hud = UIInGame::ins;
     GameController* gc = GameController::ins;
     Tutorial* tut = Tut();
     CharacterControl* player = Player();
     if (!hud || !gc || !tut || !player) co_return;
+    // Past the tutorial a player left standing at the counter (its serving cut short) finishes
+    // the sale and steps away before anything else.
+    if (CheckOut* counter = CheckOut::ins; step >= 30 && counter && counter->isCheckOut) {
+        if (!counter->listProduct.empty()) co_await ServeAtCounter();
+        co_await WaitForSeconds{1.0f};
+        if (UIInGame::ins) Tap(PathOf(UIInGame::ins->btnLeaveCheckOut->gameObject()));
+        co_await WaitForSeconds{0.5f};
+        if (Step() != step) co_return;
+    }
     // A cut-in holds the world's input; its end is awaited first.
     switch (step) {
     case 0: co_return; // the first panel comes by itself
@@ -454,14 +623,14 @@ engine::Routine TutorialAutoPlay::DoStep(int step) {
         }
         co_return;
     case 30:
-    case 32:
-        // The garbage and the level come with the day's trade: the store open, its customers served.
+        // The garbage comes with the day's trade: the store open, its customers served.
         if (gc->statusStore != 1) {
             co_await DoStep(11);
             co_await WaitForSeconds{1.0f};
         }
         co_await ServeWaitingCustomer();
         co_return;
+    case 32: co_await KeepTrading(); co_return;
     case 31: {
         Garbage* pile = nullptr;
         for (const auto& g : gc->listGarbage)
@@ -473,10 +642,15 @@ engine::Routine TutorialAutoPlay::DoStep(int step) {
         co_return;
     }
     case 33:
+        // The level-up popup came with the level; it goes first.
+        co_await ClosePopups();
         Tap(PathOf(hud->btnShop->gameObject()));
         co_await WaitForSeconds{0.6f};
         co_return;
-    case 34: Tap(std::string(kShop) + "Tabs/BtnTab1"); co_return;
+    case 34:
+        co_await ClosePopups();
+        Tap(std::string(kShop) + "Tabs/BtnTab1");
+        co_return;
     case 35:
     case 36: Tap(std::string(kShop) + "PageLicenses/List/Content/License2/BtnPurchase"); co_return;
     default: co_return; // the timed steps move on by themselves

@@ -13,11 +13,14 @@
 
 namespace Tovanix {
 
+class Box;
+
 class TutorialAutoPlay : public engine::Component {
     ENGINE_COMPONENT(TutorialAutoPlay)
 
     static constexpr float kStepTimeout = 180.0f; // scaled seconds a step may take
     static constexpr float kRetrySeconds = 8.0f;  // a step that has not moved on is tried again
+    static constexpr float kTradeTimeout = 3600.0f; // scaled seconds the trade up to store level 2 may take
 
     int stopAt = 30;        // plays until the step reaches this
     bool finished = false;  // reached stopAt
@@ -33,6 +36,11 @@ private:
     engine::Routine TapWorld(engine::Vector3 world);
     engine::Routine PlaceIntoEmptyCage();
     engine::Routine PickUpFirstBox();
+    engine::Routine PickUpBox(Box* box);
+    engine::Routine KeepTrading();
+    engine::Routine Restock();
+    engine::Routine OrderPet();
+    engine::Routine EndDayIfOver();
     engine::Routine ThrowIntoCan();
     engine::Routine ServeAtCounter();
     engine::Routine ServeWaitingCustomer();
