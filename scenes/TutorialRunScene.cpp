@@ -1,7 +1,7 @@
 // The store played by the scripted first-time player: from wherever the saved tutorial stands
-// through the tutorial proper and the garbage hint, by taps and aim alone. A run stopped part
-// way goes on from the saved step the next time (`petshop --headless --scene TutorialRun
-// --data-dir DIR`).
+// through the tutorial proper, the garbage hint, the trade up to store level 2 and the licence
+// hint, by taps and aim alone. A run stopped part way goes on from the saved step the next time
+// (`petshop --headless --scene TutorialRun --data-dir DIR`).
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -18,7 +18,7 @@ void RegisterTutorialRunScene() {
             return;
         }
         (*store)(scene);
-        // On through the garbage hint; the licence hint waits for store level 2, which takes days of trade.
+        // To the end of the licence hint, which waits for store level 2: the script trades for it.
         engine::GameObject::Create("TutorialAutoPlay")->AddComponent<Tovanix::TutorialAutoPlay>()->stopAt = 37;
     });
 }

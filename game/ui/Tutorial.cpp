@@ -61,12 +61,13 @@ void BlockWorldTaps(bool on) {
     if (CharacterControl* player = CharacterControl::ins) player->isClickUI = on;
 }
 
-// The day strip's second line: the end-of-day notice, under which no hint opens.
+// The day strip asking for the store to be opened: no hint opens under it. The line keeps its own
+// switch when the strip is hidden at the opening, so only a line on screen counts.
 bool DayStripBusy() {
     InforNewDay* day = InforNewDay::ins;
     if (!day || day->listObjInfor.size() < 2) return false;
     engine::GameObject* line = day->listObjInfor[1].Get();
-    return line && line->activeSelf();
+    return line && line->activeInHierarchy();
 }
 
 engine::GameObject* TrashCanObject() {

@@ -15,20 +15,23 @@
 #include "engine/ui/UiTest.h"
 #include "game/people/CheckOut.h"
 #include "game/people/NPC.h"
+#include "game/people/NPC_Pet.h"
 #include "game/people/PanelBankCard.h"
 #include "game/people/PanelCastPayment.h"
 #include "game/ui/PanelChangePrice.h"
 #include "game/ui/PanelEndDay.h"
 #include "game/ui/PanelHireCashier.h"
-#include "game/ui/PanelRateUs.h"
 #include "game/ui/PanelLevelUp.h"
+#include "game/ui/PanelNpcVipTip.h"
+#include "game/ui/PanelRateUs.h"
+#include "game/ui/PopupPanel.h"
 #include "game/ui/Tutorial.h"
 #include "game/ui/UIInGame.h"
 #include "game/world/Box.h"
 #include "game/world/DeliveryTime.h"
 #include "game/world/GameController.h"
-#include "game/world/InforNewDay.h"
 #include "game/world/Garbage.h"
+#include "game/world/InforNewDay.h"
 #include "game/world/MobileInput/AimController.h"
 #include "game/world/MobileInput/CharacterControl.h"
 #include "game/world/MobileInput/FixedTouchField.h"
@@ -86,6 +89,10 @@ Vector3 InFrontOf(Rack* rack) {
 NPC* HeadOf(const CheckOut* c) { return c->listSlotsNPC.empty() ? nullptr : c->listSlotsNPC.front().Get(); }
 
 bool IsCage(Shelves* s) { return s && s->typeShelves == TypeShelves::Cage; }
+
+bool HoldsOutPayment(const NPC* head) {
+    return head && ((head->money && head->money->activeInHierarchy()) || (head->bankCard && head->bankCard->activeInHierarchy()));
+}
 
 } // namespace
 
@@ -275,7 +282,10 @@ engine::Routine TutorialAutoPlay::ServeAtCounter() {
     // A customer lays the goods down; each is tapped to scan it.
     const float t0 = engine::Time::time();
     auto late = [t0] { return engine::Time::time() - t0 > kStepTimeout; };
-    co_await WaitUntil{[counter, late] { return late() || (!counter->listProduct.empty() && HeadOf(counter) != nullptr); }};
+    // A customer already holding out the payment (the scan was done before) is paid at once.
+    co_await WaitUntil{[counter, late] {
+        return late() || HoldsOutPayment(HeadOf(counter)) || (!counter->listProduct.empty() && HeadOf(counter) != nullptr);
+    }};
     co_await WaitForSeconds{1.0f};
     while (!counter->isEndProduct && !counter->listProduct.empty()) {
         bool tapped = false;
@@ -347,6 +357,20 @@ engine::Routine TutorialAutoPlay::ClosePopups() {
         Shown(price) && price->btnExit && Step() > 9) {
         co_await WaitForSeconds{0.5f};
         Tap(PathOf(price->btnExit->gameObject()));
+        co_await WaitForSeconds{0.5f};
+    }
+    // Offers that pop up over the store (remove-ads, packs, out-of popups) are left by their close.
+    if (hud)
+        for (PopupPanel* offer : hud->gameObject()->GetComponentsInChildren<PopupPanel>(false)) {
+            if (!Shown(offer) || !offer->btnExit || !Shown(offer->btnExit.Get())) continue;
+            co_await WaitForSeconds{0.6f}; // it pops in first
+            Tap(PathOf(offer->btnExit->gameObject()));
+            co_await WaitForSeconds{0.4f};
+        }
+    // A VIP guest's tip for a video is turned down.
+    if (PanelNpcVipTip* vip = hud ? hud->panelNpcVipTip.Get() : nullptr; Shown(vip) && vip->btnNoThanks) {
+        co_await WaitForSeconds{0.5f};
+        Tap(PathOf(vip->btnNoThanks->gameObject()));
         co_await WaitForSeconds{0.5f};
     }
     // The morning's hire offer is turned down.
@@ -473,6 +497,46 @@ engine::Routine TutorialAutoPlay::OrderPet() {
     co_await WaitForSeconds{0.6f};
 }
 
+engine::Routine TutorialAutoPlay::CarePets() {
+    GameController* gc = GameController::ins;
+    UIInGame* hud = UIInGame::ins;
+    if (!gc || !hud) co_return;
+    // A customer takes only a content pet: fed, stroked and its cage wiped until it is.
+    for (const auto& s : gc->listShelves) {
+        if (!IsCage(s.Get())) continue;
+        for (const auto& r : s->listRack) {
+            engine::Ref<Rack> rack(r.Get());
+            for (int round = 0; round < 6 && rack && !rack->IsEmpty() && rack->dataRack &&
+                                rack->dataRack->idPetHappiness < NPC::kPetHappinessMin;
+                 ++round) {
+                engine::GameObject* pet = nullptr;
+                for (const auto& g : rack->listGoodsObj)
+                    if (g && g->activeInHierarchy()) {
+                        pet = g.Get();
+                        break;
+                    }
+                if (!pet) break;
+                engine::GameObject* dropping = nullptr;
+                if (auto* np = pet->GetComponent<NPC_Pet>())
+                    for (const auto& e : np->listExcrement)
+                        if (e && e->activeInHierarchy()) {
+                            dropping = e.Get();
+                            break;
+                        }
+                if (dropping) {
+                    co_await StandAndLookAt(InFrontOf(rack.Get()), dropping->transform()->position());
+                    Tap(PathOf(hud->btnCleanUp->gameObject()));
+                } else {
+                    co_await StandAndLookAt(InFrontOf(rack.Get()), pet->transform()->position() + Vector3(0, 0.1f, 0));
+                    Tap(PathOf((round % 2 == 0 ? hud->btnEat : hud->btnCaress)->gameObject()));
+                }
+                co_await WaitForSeconds{1.5f}; // the close-up plays
+                co_await ClosePopups();
+            }
+        }
+    }
+}
+
 engine::Routine TutorialAutoPlay::KeepTrading() {
     GameController* gc = GameController::ins;
     if (!gc || !Player()) co_return;
@@ -488,12 +552,12 @@ engine::Routine TutorialAutoPlay::KeepTrading() {
             co_await WaitForSeconds{0.5f};
         }
     }
-    engine::Log::Info("DBG store " + std::to_string(gc->statusStore) + " clickUI " + std::to_string(Player()->isClickUI) + " lock " + std::to_string(gc->isLockPlayer) + " report " + std::to_string(Shown(UIInGame::ins->panelEndDay.Get())) + " endday " + std::to_string(Shown(InforNewDay::ins->btnEndDay.Get())) + " lvl " + std::to_string(gc->levelStore) + " exp " + std::to_string(gc->exp) + " sale " + std::to_string(AnythingOnSale()) + " way " + std::to_string(AnythingOnItsWay()) + " boxes " + std::to_string(gc->listBox.size()) + " hold " + std::to_string(bool(Player()->goodshold)) + " npc " + std::to_string(gc->numberNPC) + "/" + std::to_string(gc->numberNPCMax) + " newday " + std::to_string(InforNewDay::ins->isNewDay) + " head " + std::to_string(CheckOut::ins->listSlotsNPC.size()) + " prod " + std::to_string(CheckOut::ins->listProduct.size()));
     if (gc->statusStore != 1) {
         co_await DoStep(11); // the board opens the store
         co_await WaitForSeconds{1.0f};
     }
     co_await Restock();
+    co_await CarePets();
     if (!AnythingOnSale() && !AnythingOnItsWay()) co_await OrderPet();
     // A pet on its way: the energy hurries it.
     co_await DoStep(19);
@@ -509,8 +573,9 @@ engine::Routine TutorialAutoPlay::DoStep(int step) {
     // Past the tutorial a player left standing at the counter (its serving cut short) finishes
     // the sale and steps away before anything else.
     if (CheckOut* counter = CheckOut::ins; step >= 30 && counter && counter->isCheckOut) {
-        if (!counter->listProduct.empty()) co_await ServeAtCounter();
+        if (!counter->listProduct.empty() || HeadOf(counter)) co_await ServeAtCounter();
         co_await WaitForSeconds{1.0f};
+        co_await ClosePopups();
         if (UIInGame::ins) Tap(PathOf(UIInGame::ins->btnLeaveCheckOut->gameObject()));
         co_await WaitForSeconds{0.5f};
         if (Step() != step) co_return;

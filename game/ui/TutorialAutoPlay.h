@@ -2,8 +2,10 @@
 // A scripted first-time player: it looks at the tutorial's step and does what the step asks, only
 // through the on-screen controls (taps and drags through the UI event system), the aim ray and
 // taps on the counter's goods. It stands where it has to be and looks at what it aims at, as a
-// player's walk and look would leave it. Used by the tests of the first play and by the
-// TutorialRun scene.
+// player's walk and look would leave it. Past the garbage hint it keeps the store trading (racks
+// restocked, pets cared for and reordered, customers served, days ended and begun) until store
+// level 2 brings the licence hint, which it follows too. Used by the tests of the first play and
+// by the TutorialRun scene.
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
@@ -40,6 +42,7 @@ private:
     engine::Routine KeepTrading();
     engine::Routine Restock();
     engine::Routine OrderPet();
+    engine::Routine CarePets();
     engine::Routine EndDayIfOver();
     engine::Routine ThrowIntoCan();
     engine::Routine ServeAtCounter();

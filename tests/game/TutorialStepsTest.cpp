@@ -359,7 +359,14 @@ TEST_F(TutorialHints, TheGarbageHintThenTheLicenceHintAtStoreLevelTwo) {
     h.Frames(5);
     EXPECT_EQ(tut().numberTut, 32);
     gc().levelStore = 2;
-    InforNewDay::ins->listObjInfor[1]->SetActive(false);
+    InforNewDay& day = *InforNewDay::ins;
+    day.SetTxtInforEndDay(1);
+    day.panelInforEndDay->SetActive(true);
+    h.Frames(5);
+    EXPECT_EQ(tut().numberTut, 32) << "not while the strip asks for the store to be opened";
+    // Opening the store hides the strip; its line keeps its own switch.
+    day.panelInforEndDay->SetActive(false);
+    ASSERT_TRUE(day.listObjInfor[1]->activeSelf());
     h.Frames(1);
     EXPECT_EQ(tut().numberTut, 33);
     EXPECT_EQ(ShownPanels(), std::vector<int>{19});

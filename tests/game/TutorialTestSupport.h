@@ -4,10 +4,13 @@
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/PlayerPrefs.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "engine/ui/UiTest.h"
 #include "game/services/AnalyticsManager.h"
 #include "game/services/PopupGDPR.h"
+#include "game/services/SplashScene.h"
 #include "game/ui/Tutorial.h"
 #include "game/ui/UIInGame.h"
 #include "game/world/GameController.h"
@@ -40,6 +43,27 @@ protected:
         Start();
         StartAnalytics();
         h.Seconds(settle);
+    }
+    // A first launch as a player sees it: the loading screen, the consent popup answered with a
+    // tap on its agree button, and on into the store once the loading screen lets it in.
+    void StartAtLoading() {
+        services_test::ResetServices();
+        engine::PlayerPrefs::DeleteKey(PopupGDPR::kConsentAnswerKey);
+        engine::PlayerPrefs::DeleteKey(PopupGDPR::kShowGDPRKey);
+        MarkEvents();
+        h.Load("Loading");
+        constexpr const char* kPopup = "PopupGDPRCanvas/PopupGDPR";
+        auto popup = [] { engine::GameObject* p = engine::UiTest::FindAny(kPopup); return p && p->activeInHierarchy(); };
+        for (int i = 0; i < 30 && !popup(); ++i) h.Frames(1);
+        ASSERT_TRUE(popup()) << "a first launch asks for consent";
+        ASSERT_TRUE(engine::UiTest::Click(std::string(kPopup) + "/BtnAgree"));
+        auto inStore = [] {
+            engine::Scene* s = engine::SceneManager::GetActiveScene();
+            return s && s->name() == SplashScene::kGameScene && Tutorial::Current() != nullptr;
+        };
+        for (int i = 0; i < 60 * 15 && !inStore(); ++i) h.Frames(1);
+        ASSERT_TRUE(inStore()) << "the loading screen never let the store in";
+        ASSERT_NE(AnalyticsManager::instance.load(), nullptr) << "analytics come up with the loading scene";
     }
     void RestartStore(double settle = 0.6) {
         h.Restart();
