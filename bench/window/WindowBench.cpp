@@ -227,7 +227,8 @@ void Print(const Scenario& sc, const Frames& f, const Settings& set) {
                 (f.cpuMs - f.mainCpuMs) / n);
     std::printf("  renderers %d (drawn %d, culled %d), draw calls %d, triangles %d, blob shadows %d\n", s.scene.renderers,
                 s.scene.drawn, s.scene.culled, s.scene.drawCalls, s.scene.triangles, s.scene.blobShadows);
-    std::printf("  merged meshes %d drawn, standing for %d renderers\n", s.scene.batches, s.scene.batched);
+    std::printf("  merged meshes %d drawn, standing for %d renderers; %d meshes hidden behind panels\n", s.scene.batches,
+                s.scene.batched, s.scene.occluded);
     std::printf("  UI: %d graphics, %d glyphs, %d draw lists, %d commands; %d animated figures, %d customers in "
                 "the store\n",
                 s.ui.graphics, s.ui.glyphs, s.ui.drawLists, s.ui.commands, f.figures, f.customers);
@@ -246,7 +247,8 @@ void Print(const Scenario& sc, const Frames& f, const Settings& set) {
                           {"draw_calls", double(s.scene.drawCalls)},
                           {"triangles", double(s.scene.triangles)},
                           {"merged_meshes", double(s.scene.batches)},
-                          {"merged_renderers", double(s.scene.batched)}});
+                          {"merged_renderers", double(s.scene.batched)},
+                          {"merged_hidden", double(s.scene.occluded)}});
     std::cout.flush();
 }
 

@@ -22,10 +22,10 @@
 #include <cstring>
 
 namespace engine {
-static std::map<const void*, std::map<std::string,int>> g_dbgBatch;
-static std::map<std::string,int> g_dbgFrame;
-static int g_dbgFrames = 0;
 namespace {
+
+// Faces smaller than this (square metres) are not worth testing racks against.
+constexpr float kOccluderArea = 0.15f;
 
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -592,7 +592,6 @@ const SceneRenderer::GpuMesh* SceneRenderer::BatchMeshFor(const StaticBatch& bat
             colors.push_back(vertexColors ? tint * part.customMesh->colors()[i] : tint);
         }
         for (std::uint32_t index : source->indices) data.indices.push_back(base + index);
-        if (!transparent && part.renderer) g_dbgBatch[&batch][part.renderer->gameObject()->name() + "/" + std::to_string(int(part.mesh))] += int(source->indices.size()/3);
     }
     slot.mesh.mesh = Upload(data);
     glBindVertexArray(slot.mesh.mesh.vao);
@@ -871,6 +870,14 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
     // The merges first, so that a renderer they take is not also drawn on its own. One seen so
     // close that a round part would show finer than its merged detail is drawn part by part.
     StaticBatch::UpdateAll();
+    // The big opaque boxes drawn on their own (panels, walls) hide whole racks behind them.
+    occluders_.Begin(camPos, camForward, camera->nearClipPlane());
+    for (MeshRenderer* r : RendererList::Enabled()) {
+        if (r->mesh != PrimitiveMesh::Cube || r->customMesh || r->material.transparent || r->batch()) continue;
+        if (!GeometryUtility::TestPlanesAABB(planes, r->bounds())) continue;
+        const Matrix4 model = glm::scale(glm::translate(r->transform()->localToWorldMatrix(), r->center), r->size);
+        occluders_.AddBox(model, kOccluderArea);
+    }
     batchItems_.clear();
     batchTransparent_.clear();
     for (StaticBatch* b : StaticBatch::Enabled()) {
@@ -892,6 +899,14 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
         }
         b->SetDrawnMerged(true);
         if (!GeometryUtility::TestPlanesAABB(planes, box)) continue;
+        {
+            const Matrix4 model = b->transform()->localToWorldMatrix();
+            if ((!b->HasParts(false) || occluders_.Hides(b->bounds(false), model)) &&
+                (!b->HasParts(true) || occluders_.Hides(b->bounds(true), model))) {
+                ++stats.occluded;
+                continue;
+            }
+        }
         stats.batched += int(b->parts().size());
         for (bool transparent : {false, true}) {
             if (!b->HasParts(transparent)) continue;
@@ -901,7 +916,6 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
                 !PrepareBatch(*b, transparent, box, camPos, camForward, item))
                 continue;
             ++stats.batches;
-            if (!transparent) for (auto& [n, c] : g_dbgBatch[b]) g_dbgFrame["B:" + n] += c;
             (transparent ? batchTransparent_ : batchItems_).push_back(item);
         }
     }
@@ -926,11 +940,17 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
                 asReceiver = blobReceivers_.size();
                 blobReceivers_.push_back(box);
             }
+        } else if (!r->outline && occluders_.Hides(box, Matrix4(1.0f))) {
+            // Behind a panel or wall whole; still a surface for the blobs, which it hides too.
+            ++stats.occluded;
+            if (opaque) {
+                asReceiver = blobReceivers_.size();
+                blobReceivers_.push_back(box);
+            }
         } else {
             Item item;
             if (Prepare(r, box, camPos, camForward, item)) {
                 item.box = box;
-                g_dbgFrame["R:" + r->gameObject()->name() + "/" + std::to_string(int(r->mesh)) + (r->customMesh ? "c" : "")] += item.mesh->count / 3;
                 (opaque ? opaque_ : transparent_).push_back(item);
                 if (opaque) {
                     asReceiver = blobReceivers_.size();
@@ -942,14 +962,6 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
             blobCasters_.push_back(box);
             blobCasterAsReceiver_.push_back(asReceiver);
         }
-    }
-    if (++g_dbgFrames == 150) {
-        std::vector<std::pair<int, std::string>> v;
-        int total = 0;
-        for (auto& [n, c] : g_dbgFrame) { v.push_back({c / 150, n}); total += c / 150; }
-        std::sort(v.rbegin(), v.rend());
-        std::fprintf(stderr, "DBG total %d\n", total);
-        for (std::size_t i = 0; i < v.size() && i < 40; ++i) std::fprintf(stderr, "DBG %8d %s\n", v[i].first, v[i].second.c_str());
     }
     opaque_.insert(opaque_.end(), batchItems_.begin(), batchItems_.end());
     transparent_.insert(transparent_.end(), batchTransparent_.begin(), batchTransparent_.end());

@@ -5,6 +5,7 @@
 #include "engine/Math.h"
 #include "engine/Plane.h"
 #include "engine/Renderer.h"
+#include "engine/render/BoxOccluders.h"
 #include "engine/render/GlUtil.h"
 #include "engine/render/MeshBuilder.h"
 #include "engine/render/TransparentRuns.h"
@@ -43,6 +44,7 @@ struct SceneStats {
     int blobShadows = 0;
     int batches = 0; // merged meshes drawn
     int batched = 0; // renderers those draw
+    int occluded = 0; // merged meshes and renderers in view but wholly behind a panel or wall: not drawn
 };
 
 class SceneRenderer {
@@ -148,6 +150,7 @@ private:
     std::map<std::pair<const StaticBatch*, bool>, BatchGpuMesh> batchMeshes_; // by batch, and blended or not
     std::map<int, MeshData> primitiveData_; // the primitives as merges take them
     std::vector<Item> batchItems_, batchTransparent_;
+    BoxOccluders occluders_; // this frame's
     float outlineWidth_ = 3.0f;
     float pixelsPerUnitAtOne_ = 600.0f; // screen pixels a unit spans one unit in front of the camera
     std::vector<Item> opaque_, transparent_;

@@ -1,0 +1,151 @@
+#pragma once
+// Whole merged meshes hidden behind one big opaque box (a fixture's back or side panel, a wall):
+// a rack seen from behind costs the software rasteriser every triangle of its goods for no
+// pixel. Header-only so the headless tests can check what counts as hidden without a GL context.
+//
+// A point is hidden when the line from the eye to it passes through a face of a closed opaque
+// box that faces the eye, and the point lies beyond that face. The points hidden by one face
+// make a convex region (the face's pyramid from the eye, past the face's plane), so a box whose
+// eight corners are all in it is hidden whole. Only faces wholly past the near plane count: a
+// clipped face hides nothing where it is cut away.
+#include "engine/Bounds.h"
+#include "engine/Math.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace engine {
+
+class BoxOccluders {
+public:
+    // What a point must lie past a face by (metres), so depth rounding never lets it through.
+    static constexpr float kMargin = 0.002f;
+
+    // Starts over for an eye at `eye` looking along `forward`, with the near plane at `nearClip`.
+    void Begin(const Vector3& eye, const Vector3& forward, float nearClip) {
+        eye_ = eye;
+        forward_ = forward;
+        near_ = nearClip;
+        faces_.clear();
+        last_ = 0;
+    }
+
+    // Takes the faces towards the eye of the unit box (-0.5..0.5) under `model`, each at least
+    // `minArea` square metres, and the box as a whole. A squashed box gives nothing.
+    void AddBox(const Matrix4& model, float minArea) {
+        // Drawn as nothing when squashed flat.
+        const float det = glm::determinant(glm::mat3(model));
+        if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det)) return;
+        const Vector3 centre(model * Vector4(0, 0, 0, 1));
+        const Vector3 axes[3] = {Vector3(model[0]) * 0.5f, Vector3(model[1]) * 0.5f, Vector3(model[2]) * 0.5f};
+        const std::size_t firstFace = faces_.size();
+        bool facing[3][2] = {}; // [axis][side]: towards the eye
+        Vector4 frontPlanes[3];
+        int fronts = 0;
+        for (int a = 0; a < 3; ++a) {
+            Vector3 out = glm::cross(axes[(a + 1) % 3], axes[(a + 2) % 3]);
+            if (glm::dot(out, axes[a]) < 0.0f) out = -out;
+            out = Normalized(out);
+            for (int side = 0; side < 2; ++side) {
+                const Vector3 n = side ? out : -out;
+                const Vector3 mid = centre + (side ? axes[a] : -axes[a]);
+                facing[a][side] = glm::dot(eye_ - mid, n) > kMargin;
+                if (facing[a][side]) frontPlanes[fronts++] = Vector4(-n, glm::dot(n, mid) - kMargin);
+            }
+        }
+        for (int a = 0; a < 3; ++a) {
+            const Vector3 u = axes[(a + 1) % 3], v = axes[(a + 2) % 3];
+            const Vector3 across = glm::cross(u, v) * 4.0f; // the face's area along its normal
+            const float area = glm::length(across);
+            if (!(area >= minArea) || !std::isfinite(area)) continue;
+            for (float side : {-1.0f, 1.0f}) {
+                const Vector3 mid = centre + axes[a] * side;
+                Vector3 out = across / area;
+                if (glm::dot(out, mid - centre) < 0.0f) out = -out;
+                // Facing the eye: the eye is outside the face's plane.
+                if (glm::dot(eye_ - mid, out) <= kMargin) continue;
+                const std::array<Vector3, 4> corners = {mid - u - v, mid + u - v, mid + u + v, mid - u + v};
+                bool pastNear = true;
+                for (const Vector3& c : corners) pastNear = pastNear && glm::dot(c - eye_, forward_) > near_;
+                if (!pastNear) continue;
+                Face f;
+                // Past the face: on its inner side by the margin.
+                f.planes[0] = Vector4(-out, glm::dot(out, mid) - kMargin);
+                for (int i = 0; i < 4; ++i) {
+                    Vector3 n = glm::cross(corners[std::size_t(i)] - eye_, corners[std::size_t((i + 1) % 4)] - eye_);
+                    if (glm::dot(n, mid - eye_) < 0.0f) n = -n;
+                    f.planes[i + 1] = Vector4(n, -glm::dot(n, eye_));
+                }
+                f.count = 5;
+                faces_.push_back(f);
+            }
+        }
+        // The whole box, for what its faces hide only together (a rack seen past a corner): a
+        // point inside its outline and past every face towards the eye is behind the face its
+        // line of sight enters by.
+        if (fronts < 2 || faces_.size() == firstFace) return;
+        bool pastNear = true;
+        for (int i = 0; i < 8; ++i) {
+            const Vector3 c = centre + axes[0] * ((i & 1) ? 1.0f : -1.0f) + axes[1] * ((i & 2) ? 1.0f : -1.0f) +
+                              axes[2] * ((i & 4) ? 1.0f : -1.0f);
+            pastNear = pastNear && glm::dot(c - eye_, forward_) > near_;
+        }
+        if (!pastNear) return;
+        Face whole;
+        for (int i = 0; i < fronts; ++i) whole.planes[whole.count++] = frontPlanes[i];
+        // The outline: the edges between a face towards the eye and one turned away.
+        for (int a = 0; a < 3; ++a)
+            for (int sb = 0; sb < 2; ++sb)
+                for (int sc = 0; sc < 2; ++sc) {
+                    const int b = (a + 1) % 3, c = (a + 2) % 3;
+                    if (facing[b][sb] == facing[c][sc]) continue;
+                    const Vector3 mid = centre + axes[b] * (sb ? 1.0f : -1.0f) + axes[c] * (sc ? 1.0f : -1.0f);
+                    Vector3 n = glm::cross(mid - axes[a] - eye_, mid + axes[a] - eye_);
+                    if (glm::dot(n, centre - eye_) < 0.0f) n = -n;
+                    whole.planes[whole.count++] = Vector4(n, -glm::dot(n, eye_));
+                }
+        faces_.push_back(whole);
+    }
+
+    // Whether the box `local` under `model` lies wholly behind one face taken.
+    bool Hides(const Bounds& local, const Matrix4& model) const {
+        if (faces_.empty()) return false;
+        const Vector3 lo = local.min(), hi = local.max();
+        std::array<Vector3, 8> corners;
+        for (int i = 0; i < 8; ++i)
+            corners[std::size_t(i)] =
+                Vector3(model * Vector4((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z, 1.0f));
+        auto hides = [&corners](const Face& f) {
+            for (int i = 0; i < f.count; ++i)
+                for (const Vector3& c : corners)
+                    if (!(glm::dot(Vector3(f.planes[i]), c) + f.planes[i].w >= 0.0f)) return false;
+            return true;
+        };
+        // Things drawn one after another tend to stand behind the same panel: that face first.
+        if (last_ < faces_.size() && hides(faces_[last_])) return true;
+        for (std::size_t i = 0; i < faces_.size(); ++i)
+            if (i != last_ && hides(faces_[i])) {
+                last_ = i;
+                return true;
+            }
+        return false;
+    }
+
+    // The shadows taken: one per face, and one per box with two or three faces taken.
+    std::size_t faceCount() const { return faces_.size(); }
+
+private:
+    // One face's shadow, or a whole box's.
+    struct Face {
+        Vector4 planes[9]; // n, d: a point p is inside when dot(n, p) + d >= 0
+        int count = 0;
+    };
+    Vector3 eye_{0.0f}, forward_{0.0f, 0.0f, 1.0f};
+    float near_ = 0.0f;
+    std::vector<Face> faces_;
+    mutable std::size_t last_ = 0; // the face that hid the last box hidden
+};
+
+} // namespace engine
