@@ -9,6 +9,7 @@
 #include "game/people/Staff.h"
 #include "game/world/GameController.h"
 #include "scenes/SceneKit.h"
+#include "scenes/StaffBuilder.h"
 
 #include <string>
 
@@ -66,16 +67,11 @@ void BuildCleaner(GameController& gc) {
     relay->m_Anim = anim;
 
     // Every figure is posed from the cleaner's own animator, like the cashier's.
-    const char* variants[2] = {"tan", "dark"};
     for (int body = 0; body < 2; ++body) {
-        GameObject* bodyGo = GameObject::Create(body == 0 ? "BodyFemale" : "BodyMale", t);
+        GameObject* bodyGo =
+            StaffBody(body, "models/cleaner.glb", root, body == 0 ? cleaner->listSkinFmale : cleaner->listSkinMale);
         cleaner->listNpc.emplace_back(bodyGo);
         cleaner->listAnim.emplace_back(anim);
-        for (int skin = 0; skin < 2; ++skin) {
-            GameObject* figure = kit::PosedFigure("models/cleaner.glb", kFigureSize, "Skin" + std::to_string(skin), bodyGo->transform(),
-                                                      variants[skin], root);
-            (body == 0 ? cleaner->listSkinFmale : cleaner->listSkinMale).emplace_back(figure);
-        }
         // The tools, shown only while in use. The broom is a figure of the cleaner's skeleton
         // holding only the broom, posed with the body so it stays in the right hand.
         GameObject* broom = kit::PosedFigure("models/cleaner_broom.glb", kFigureSize, "Broom", bodyGo->transform(), "", root);
@@ -90,13 +86,8 @@ void BuildCleaner(GameController& gc) {
     cleaner->m_Anim = anim;
     cleaner->SetWork();
 
-    auto* agent = root->AddComponent<NavMeshAgent>();
-    agent->SetRadius(0.3f);
-    agent->SetHeight(1.8f);
-    agent->SetSpeed(gc.speedNpc);
-    agent->SetAngularSpeed(360.0f);
-    agent->SetAcceleration(8.0f);
-    cleaner->navMeshAgent = agent;
+    AddStaffAgent(root, gc.speedNpc);
+    cleaner->navMeshAgent = root->GetComponent<NavMeshAgent>();
 }
 
 } // namespace scenes

@@ -311,6 +311,24 @@ StaffPrices StaffPrices::Load(const std::filesystem::path& path) {
     return prices;
 }
 
+GameObject* StaffBody(int body, const std::string& file, GameObject* root, std::vector<Ref<GameObject>>& skins) {
+    const char* variants[2] = {"tan", "dark"};
+    GameObject* bodyGo = GameObject::Create(body == 0 ? "BodyFemale" : "BodyMale", root->transform());
+    for (int skin = 0; skin < 2; ++skin)
+        skins.emplace_back(kit::PosedFigure(file, kFigureSize, "Skin" + std::to_string(skin), bodyGo->transform(),
+                                            variants[skin], root));
+    return bodyGo;
+}
+
+void AddStaffAgent(GameObject* root, float speed) {
+    auto* agent = root->AddComponent<NavMeshAgent>();
+    agent->SetRadius(0.3f);
+    agent->SetHeight(1.8f);
+    agent->SetSpeed(speed);
+    agent->SetAngularSpeed(360.0f);
+    agent->SetAcceleration(8.0f);
+}
+
 void BuildCashier(GameController& gc) {
     NPCSalesperson* cashier = gc.npcSalesperson.Get();
     if (!cashier) return;
@@ -325,27 +343,16 @@ void BuildCashier(GameController& gc) {
 
     // Two bodies (female, male), each in the figure's two skins; every figure is posed from the
     // cashier's own animator, like the customers.
-    const char* variants[2] = {"tan", "dark"};
     for (int body = 0; body < 2; ++body) {
-        GameObject* bodyGo = GameObject::Create(body == 0 ? "BodyFemale" : "BodyMale", t);
-        cashier->listNpc.emplace_back(bodyGo);
+        cashier->listNpc.emplace_back(
+            StaffBody(body, "models/cashier.glb", root, body == 0 ? cashier->listSkinFmale : cashier->listSkinMale));
         cashier->listAnim.emplace_back(anim);
-        for (int skin = 0; skin < 2; ++skin) {
-            GameObject* figure = kit::PosedFigure("models/cashier.glb", kFigureSize, "Skin" + std::to_string(skin), bodyGo->transform(),
-                                                      variants[skin], root);
-            (body == 0 ? cashier->listSkinFmale : cashier->listSkinMale).emplace_back(figure);
-        }
     }
     cashier->m_Anim = anim;
     cashier->SetWork();
 
-    auto* agent = root->AddComponent<NavMeshAgent>();
-    agent->SetRadius(0.3f);
-    agent->SetHeight(1.8f);
-    agent->SetSpeed(gc.speedNpc);
-    agent->SetAngularSpeed(360.0f);
-    agent->SetAcceleration(8.0f);
-    cashier->navMeshAgent = agent;
+    AddStaffAgent(root, gc.speedNpc);
+    cashier->navMeshAgent = root->GetComponent<NavMeshAgent>();
 
     // Its own camera over its shoulder; kept below the main camera, so it never takes the screen.
     GameObject* cam = GameObject::Create("CashierCamera", t);

@@ -2,9 +2,13 @@
 // The store's staff: the hired cashier's figure and walk, the services panel with its Service
 // and Staff tabs and the HUD button that opens it, the greeters' hire panel, and the day
 // strip's hire buttons on the lines that call for them.
+#include "engine/GameObject.h"
+#include "engine/Object.h"
 #include "engine/Transform.h"
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace Tovanix {
 class GameController;
@@ -21,6 +25,13 @@ struct StaffPrices {
     // A missing or unusable file or value keeps the price above, logged.
     static StaffPrices Load(const std::filesystem::path& path);
 };
+
+// Body `body` (0 female, 1 male) of a staff figure under `root`, in the figure's two skins, each
+// posed from `root`'s animator; the skins are appended to `skins`.
+engine::GameObject* StaffBody(int body, const std::string& file, engine::GameObject* root,
+                              std::vector<engine::Ref<engine::GameObject>>& skins);
+// The walking agent every member of staff has.
+void AddStaffAgent(engine::GameObject* root, float speed);
 
 // Dresses the hub's cashier: two bodies with two skins each, animator, agent, its own camera.
 void BuildCashier(Tovanix::GameController& gc);

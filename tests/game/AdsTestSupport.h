@@ -3,6 +3,7 @@
 // consent stand-ins, the second network's instance and the ad identifiers back to a new process.
 #include "ServicesTestSupport.h"
 
+#include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "game/services/AdsController.h"
@@ -29,6 +30,24 @@ inline void ResetAdStandIns() {
     AppOpenAdManager::ResetInstance();
     ConfigIdsAds::Reset();
     engine::SceneManager::SetSimulatedLoadSeconds(0.5f);
+}
+
+// A rewarded video that is watched to the end, or closed early, a second after it shows.
+inline sdk::MediationAdScript RewardedScript(bool rewarded) {
+    sdk::MediationAdScript script;
+    script.showSeconds = 1.0;
+    script.rewardTiming = rewarded ? sdk::RewardTiming::RewardThenClose : sdk::RewardTiming::CloseWithoutReward;
+    return script;
+}
+
+// The services object as the loading scene leaves it (the ads facade and its dispatcher), its
+// rewarded videos played by `script`, without the first opening's app-open ad.
+inline void StartAdServices(const sdk::MediationAdScript& script) {
+    sdk::MediationAds::Script(sdk::MediationFormat::Rewarded, script);
+    AdsController::AOA_FIRST_OPEN_ACTIVE = false;
+    auto* go = engine::GameObject::Create("Services");
+    go->AddComponent<AdsController>();
+    engine::GameObject::Create("MainThreadDispatcher", go->transform())->AddComponent<MainThreadDispatcher>();
 }
 
 inline std::string InterUnit() { return ConfigIdsAds::InterstitialAdUnitId(); }

@@ -70,14 +70,7 @@ protected:
 
     // A services object whose rewarded video is watched to the end or closed early.
     void MakeAds(bool rewarded) {
-        sdk::MediationAdScript script;
-        script.showSeconds = 1.0;
-        script.rewardTiming = rewarded ? sdk::RewardTiming::RewardThenClose : sdk::RewardTiming::CloseWithoutReward;
-        sdk::MediationAds::Script(sdk::MediationFormat::Rewarded, script);
-        AdsController::AOA_FIRST_OPEN_ACTIVE = false;
-        auto* go = engine::GameObject::Create("Services");
-        go->AddComponent<AdsController>();
-        engine::GameObject::Create("MainThreadDispatcher", go->transform())->AddComponent<MainThreadDispatcher>();
+        ads_test::StartAdServices(ads_test::RewardedScript(rewarded));
         for (int i = 0; i < 600 && !VideoReady(); ++i) h.Frames(1);
         ASSERT_TRUE(VideoReady());
     }

@@ -106,11 +106,7 @@ protected:
     void MakeAdsWithoutFill() {
         sdk::MediationAdScript script;
         script.fillProbability = 0.0;
-        sdk::MediationAds::Script(sdk::MediationFormat::Rewarded, script);
-        AdsController::AOA_FIRST_OPEN_ACTIVE = false;
-        auto* go = engine::GameObject::Create("Services");
-        go->AddComponent<AdsController>();
-        engine::GameObject::Create("MainThreadDispatcher", go->transform())->AddComponent<MainThreadDispatcher>();
+        ads_test::StartAdServices(script);
         h.Seconds(3.0);
         ASSERT_FALSE(VideoReady());
     }

@@ -284,14 +284,7 @@ protected:
     // A services object whose rewarded video is loaded: it is watched to the end or closed early
     // as `rewarded` says.
     void MakeAds(bool rewarded) {
-        sdk::MediationAdScript script;
-        script.showSeconds = 1.0;
-        script.rewardTiming = rewarded ? sdk::RewardTiming::RewardThenClose : sdk::RewardTiming::CloseWithoutReward;
-        sdk::MediationAds::Script(sdk::MediationFormat::Rewarded, script);
-        AdsController::AOA_FIRST_OPEN_ACTIVE = false;
-        auto* go = engine::GameObject::Create("Services");
-        go->AddComponent<AdsController>();
-        engine::GameObject::Create("MainThreadDispatcher", go->transform())->AddComponent<MainThreadDispatcher>();
+        ads_test::StartAdServices(ads_test::RewardedScript(rewarded));
         for (int i = 0; i < 600 && !sdk::MediationAds::IsAdReady(sdk::MediationFormat::Rewarded, ads_test::RewardedUnit()); ++i)
             Frames(1);
         ASSERT_TRUE(sdk::MediationAds::IsAdReady(sdk::MediationFormat::Rewarded, ads_test::RewardedUnit()));
