@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include "engine/FrameProfile.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/RoutineScheduler.h"
@@ -18,7 +19,7 @@ constexpr int kMaxFixedStepsPerFrame = 20;
 // Calls every system of the list as it is now: one added meanwhile waits for the next round. The
 // copy lives on the stack for the usual handful, so a frame allocates nothing for it.
 template <class Fn>
-void EachSystem(const std::vector<EngineSystem*>& systems, const Fn& fn) {
+void EachSystem(const std::vector<EngineSystem*>& systems, FrameProfile::Phase phase, const Fn& fn) {
     constexpr std::size_t kOnStack = 32;
     EngineSystem* local[kOnStack];
     std::vector<EngineSystem*> many;
@@ -30,7 +31,27 @@ void EachSystem(const std::vector<EngineSystem*>& systems, const Fn& fn) {
     } else {
         std::copy(systems.begin(), systems.end(), local);
     }
+    if (phase != FrameProfile::kPhaseCount && FrameProfile::enabled()) {
+        for (std::size_t i = 0; i < n; ++i) {
+            FrameProfile::Scope timer(FrameProfile::SystemSection(*list[i], phase));
+            fn(list[i]);
+        }
+        return;
+    }
     for (std::size_t i = 0; i < n; ++i) fn(list[i]);
+}
+
+template <class Fn>
+void EachSystem(const std::vector<EngineSystem*>& systems, const Fn& fn) {
+    EachSystem(systems, FrameProfile::kPhaseCount, fn);
+}
+
+void Call(Component* c, int which) {
+    switch (which) {
+    case 0: c->Update(); break;
+    case 1: c->FixedUpdate(); break;
+    default: c->LateUpdate(); break;
+    }
 }
 
 template <class Fn>
@@ -112,22 +133,40 @@ void Engine::Tick(float unscaledDelta) {
     t.unscaledTime += dt;
     t.time += t.deltaTime;
 
-    ProcessLoads();
-    EachSystem(systems_, [](EngineSystem* s) { s->OnFrameStart(); });
+    const bool profile = FrameProfile::enabled();
+    if (profile) FrameProfile::BeginFrame();
+    {
+        FrameProfile::Scope timer(profile ? FrameProfile::kSceneLoads : -1);
+        ProcessLoads();
+    }
+    EachSystem(systems_, FrameProfile::kFrameStart, [](EngineSystem* s) { s->OnFrameStart(); });
     RunStarts();
     RunFixedSteps();
     RunStarts();
     RunList(0);
-    RunInvokes();
-    routines_->RunFramePhase();
-    EachSystem(systems_, [](EngineSystem* s) { s->OnAfterUpdate(); });
+    {
+        FrameProfile::Scope timer(profile ? FrameProfile::kInvokes : -1);
+        RunInvokes();
+    }
+    {
+        FrameProfile::Scope timer(profile ? FrameProfile::kRoutinesFrame : -1);
+        routines_->RunFramePhase();
+    }
+    EachSystem(systems_, FrameProfile::kAfterUpdate, [](EngineSystem* s) { s->OnAfterUpdate(); });
     RunList(2);
-    EachSystem(systems_, [](EngineSystem* s) { s->OnAfterLateUpdate(); });
-    routines_->RunEndOfFramePhase();
-    ProcessDestroys(false);
-    EraseDestroyed();
-    CompactLists();
+    EachSystem(systems_, FrameProfile::kAfterLateUpdate, [](EngineSystem* s) { s->OnAfterLateUpdate(); });
+    {
+        FrameProfile::Scope timer(profile ? FrameProfile::kRoutinesEndOfFrame : -1);
+        routines_->RunEndOfFramePhase();
+    }
+    {
+        FrameProfile::Scope timer(profile ? FrameProfile::kDestroy : -1);
+        ProcessDestroys(false);
+        EraseDestroyed();
+        CompactLists();
+    }
 
+    if (profile) FrameProfile::EndFrame();
     inFrame_ = false;
 }
 
@@ -149,8 +188,11 @@ void Engine::RunFixedSteps() {
         t.fixedTime += t.fixedDeltaTime;
         t.inFixed = true;
         RunList(1);
-        EachSystem(systems_, [&](EngineSystem* s) { s->OnFixedStep(t.fixedDeltaTime); });
-        routines_->RunFixedPhase();
+        EachSystem(systems_, FrameProfile::kFixedStep, [&](EngineSystem* s) { s->OnFixedStep(t.fixedDeltaTime); });
+        {
+            FrameProfile::Scope timer(FrameProfile::enabled() ? FrameProfile::kRoutinesFixed : -1);
+            routines_->RunFixedPhase();
+        }
         t.inFixed = false;
         ++steps;
     }
@@ -160,15 +202,23 @@ void Engine::RunFixedSteps() {
 void Engine::RunList(int which) {
     auto& list = lists_[which];
     const std::size_t n = list.size(); // components added during the pass wait for the next frame
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
-        if (!c || !c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
-        switch (which) {
-        case 0: c->Update(); break;
-        case 1: c->FixedUpdate(); break;
-        default: c->LateUpdate(); break;
+    // Profiling decides once per list, so the plain loop carries no timer.
+    auto run = [&](auto timed) {
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = list[i];
+            if (!c || !c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
+            if constexpr (decltype(timed)::value) {
+                static constexpr FrameProfile::Callback kCallback[3] = {
+                    FrameProfile::kUpdate, FrameProfile::kFixedUpdate, FrameProfile::kLateUpdate};
+                FrameProfile::Scope timer(FrameProfile::ComponentSection(c->TypeName(), kCallback[which]));
+                Call(c, which);
+            } else {
+                Call(c, which);
+            }
         }
-    }
+    };
+    if (FrameProfile::enabled()) run(std::true_type{});
+    else run(std::false_type{});
 }
 
 void Engine::RunStarts() {
@@ -189,6 +239,8 @@ void Engine::RunStarts() {
             c->startQueued_ = false;
             if (c->started_ || !c->enabled_ || !c->gameObject_->activeInHierarchy_) continue;
             c->started_ = true;
+            FrameProfile::Scope timer(
+                FrameProfile::enabled() ? FrameProfile::ComponentSection(c->TypeName(), FrameProfile::kStart) : -1);
             c->Start();
         }
     }

@@ -134,4 +134,10 @@ void Log::SetHook(Hook hook, void* user) {
     State().hookUser = user;
 }
 
+Log::Hook Log::hook(void** user) {
+    std::lock_guard lock(State().mutex);
+    if (user) *user = State().hookUser;
+    return State().hook;
+}
+
 } // namespace engine

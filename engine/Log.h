@@ -33,6 +33,8 @@ public:
     // Every line also goes to this hook (tests capture warnings with it); pass nullptr to clear.
     using Hook = void (*)(LogLevel, std::string_view, void* user);
     static void SetHook(Hook hook, void* user);
+    // The hook set now (null when none) and its user, for a listener that chains to it.
+    static Hook hook(void** user);
 };
 
 // Builds a message from streamable parts: Str("money ", 3.5f, " left").

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <limits>
@@ -64,20 +65,25 @@ constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
 std::atomic<int> pageLimitForTest = 0; // also read by the checkpoint thread when it opens its connection
 
-// The WAL is folded into the main file by a thread of its own once it holds this many frames (SQLite's own
-// automatic checkpoint would do it inside the commit that crosses it, syncing the main file on the frame).
-constexpr int kCheckpointFrames = 1000;
+// Pages of a new store. Every page a commit changes is one WAL frame, and each frame costs two writes: with
+// 4 KB pages a 200 KB list took about a hundred, at 32 KB it takes fourteen. An existing store with smaller pages
+// is rebuilt with these once, when it is opened for writing.
+constexpr int kPageSize = 32 * 1024;
+
+// The WAL is folded into the main file by a thread of its own once it holds this many bytes of frames (SQLite's
+// own automatic checkpoint would do it inside the commit that crosses it, syncing the main file on the frame).
+constexpr long long kCheckpointBytes = 4000LL * 1024;
 // A passive checkpoint never waits for a writer, so saves coming faster than the disk can fold them would let the
-// WAL grow without end. Past this many frames a Save first waits for a pass that folds everything, which lets it
-// start the WAL over.
-constexpr int kWalCapFrames = 16 * kCheckpointFrames;
+// WAL grow without end. Past this size a Save first waits for a pass that folds everything, which lets it start
+// the WAL over.
+constexpr long long kWalCapBytes = 16 * kCheckpointBytes;
 // How long such a Save waits at most: a stuck disk must not hold up the game.
 constexpr auto kCapWait = std::chrono::milliseconds(kBusyTimeoutMs);
-// Once started over, the WAL file is cut back to at most the size the cap allows (4 KB pages): keeping its blocks
-// spares each save the cost of growing the file again.
-constexpr long long kWalKeptBytes = (long long)kWalCapFrames * 4096;
-// Tests scale both down so that a few saves cross them.
-std::atomic<int> checkpointFrames = kCheckpointFrames, walCapFrames = kWalCapFrames;
+// Once started over, the WAL file is cut back to at most the size the cap allows: keeping its blocks spares each
+// save the cost of growing the file again.
+constexpr long long kWalKeptBytes = kWalCapBytes;
+// Tests scale both down, in frames, so that a few saves cross them; 0: the sizes above.
+std::atomic<int> checkpointFramesForTest = 0, walCapFramesForTest = 0;
 
 std::atomic<PlayerPrefs::CheckpointHook> checkpointHook = nullptr;
 std::atomic<void*> checkpointHookUser = nullptr;
@@ -100,7 +106,7 @@ public:
     void Committed(const fs::path& store, int frames) {
         std::lock_guard lock(mutex_);
         frames_ = frames;
-        if (frames < checkpointFrames.load()) return;
+        if (frames < Frames(checkpointFramesForTest, kCheckpointBytes)) return;
         if (!thread_.joinable()) {
             stop_ = false;
             thread_ = std::thread([this, store] { Run(store); });
@@ -112,7 +118,7 @@ public:
     // Before a write: with the WAL past its cap, waits (a while at most) until every frame in it is folded.
     void HoldBackIfOver() {
         std::unique_lock lock(mutex_);
-        if (frames_ < walCapFrames.load() || failing_ || !thread_.joinable()) return;
+        if (frames_ < Frames(walCapFramesForTest, kWalCapBytes) || failing_ || !thread_.joinable()) return;
         done_.wait_for(lock, kCapWait, [&] { return passed_ >= asked_ || failing_; });
     }
 
@@ -131,8 +137,18 @@ public:
         failing_ = false;
     }
 
+    // The store's page size: a WAL frame holds one page.
+    void SetPageSize(int bytes) {
+        std::lock_guard lock(mutex_);
+        pageSize_ = bytes > 0 ? bytes : 4096;
+    }
+
 private:
     void Run(const fs::path& store);
+    int Frames(const std::atomic<int>& forTest, long long bytes) const {
+        int frames = forTest.load();
+        return frames > 0 ? frames : int(std::max<long long>(1, bytes / pageSize_));
+    }
 
     std::mutex mutex_;
     std::condition_variable wake_, done_;
@@ -140,6 +156,7 @@ private:
     bool stop_ = false;
     std::uint64_t asked_ = 0, passed_ = 0; // passes asked for, and the last one a finished pass answered
     int frames_ = 0;                       // in the WAL after the last commit
+    int pageSize_ = 4096;
     bool failing_ = false;
 };
 
@@ -273,9 +290,95 @@ std::optional<PrefValue> ReadValue(sqlite3_stmt* row) {
     return std::nullopt;
 }
 
+// --- Memory -------------------------------------------------------------------------------------------------
+//
+// A save of a long text has SQLite build a record of its size, and free it again, every time. The system allocator
+// hands such blocks back to the kernel and takes fresh pages for the next one, which then fault in one by one while
+// the record is copied: a quarter of a 200 KB save. Big blocks SQLite frees are kept here for its next ask.
+
+class BigBlocks {
+public:
+    static void Install() {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            // Only before SQLite starts; a process that used it first (a tool, a test) keeps the system's.
+            if (sqlite3_config(SQLITE_CONFIG_MALLOC, &kMethods) != SQLITE_OK)
+                Log::Debug("PlayerPrefs: SQLite was started before the store; it keeps the system allocator");
+        });
+    }
+
+private:
+    static constexpr std::size_t kHeader = 16;      // keeps malloc's alignment
+    static constexpr int kBig = 64 * 1024;          // smaller blocks come and go as the system likes
+    static constexpr std::size_t kKeptMax = 2 << 20; // at most this much held back
+    static constexpr int kSlots = 8;
+
+    static int& Size(void* block) { return *static_cast<int*>(static_cast<void*>(static_cast<char*>(block) - kHeader)); }
+    static void* Base(void* block) { return static_cast<char*>(block) - kHeader; }
+
+    static void* Malloc(int n) {
+        if (n <= 0) return nullptr;
+        if (n >= kBig) {
+            std::lock_guard lock(mutex);
+            // The smallest kept block that fits without wasting more than it holds.
+            int best = -1;
+            for (int i = 0; i < count; ++i)
+                if (Size(kept[i]) >= n && Size(kept[i]) / 2 <= n && (best < 0 || Size(kept[i]) < Size(kept[best])))
+                    best = i;
+            if (best >= 0) {
+                void* block = kept[best];
+                keptBytes -= std::size_t(Size(block));
+                kept[best] = kept[--count];
+                return block;
+            }
+        }
+        void* base = std::malloc(std::size_t(n) + kHeader);
+        if (!base) return nullptr;
+        void* block = static_cast<char*>(base) + kHeader;
+        Size(block) = n;
+        return block;
+    }
+    static void Free(void* block) {
+        if (!block) return;
+        if (const int n = Size(block); n >= kBig) {
+            std::lock_guard lock(mutex);
+            if (count < kSlots && keptBytes + std::size_t(n) <= kKeptMax) {
+                kept[count++] = block;
+                keptBytes += std::size_t(n);
+                return;
+            }
+        }
+        std::free(Base(block));
+    }
+    static void* Realloc(void* block, int n) {
+        if (!block) return Malloc(n);
+        if (n <= 0) {
+            Free(block);
+            return nullptr;
+        }
+        if (n <= Size(block)) return block;
+        void* grown = Malloc(n);
+        if (!grown) return nullptr;
+        std::memcpy(grown, block, std::size_t(Size(block)));
+        Free(block);
+        return grown;
+    }
+    static int SizeOf(void* block) { return block ? Size(block) : 0; }
+    static int Roundup(int n) { return (n + 7) & ~7; }
+    static int Init(void*) { return SQLITE_OK; }
+    static void Shutdown(void*) {}
+
+    static inline std::mutex mutex;
+    static inline void* kept[kSlots] = {};
+    static inline int count = 0;
+    static inline std::size_t keptBytes = 0;
+    static constexpr sqlite3_mem_methods kMethods = {Malloc, Free, Realloc, SizeOf, Roundup, Init, Shutdown, nullptr};
+};
+
 // --- Connections ----------------------------------------------------------------------------------------------
 
 sqlite3* OpenDb(const std::string& name, int flags, std::string* why) {
+    BigBlocks::Install();
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -482,7 +585,8 @@ void SalvageRows(sqlite3* db, Rows& rows) {
 bool WriteFreshStore(const fs::path& path, const Values& values, std::string* why) {
     sqlite3* db = OpenDb(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, why);
     if (!db) return false;
-    int rc = sqlite3_exec(db, Str("BEGIN IMMEDIATE;", kCreateSchema).c_str(), nullptr, nullptr, nullptr);
+    int rc = sqlite3_exec(db, Str("PRAGMA page_size = ", kPageSize, ";BEGIN IMMEDIATE;", kCreateSchema).c_str(), nullptr,
+                          nullptr, nullptr);
     if (rc == SQLITE_OK) {
         Statement upsert = Prepare(db, kUpsert, &rc);
         for (auto it = values.begin(); rc == SQLITE_OK && it != values.end(); ++it)
@@ -748,12 +852,43 @@ bool FinishInterruptedWork(const fs::path& store, std::string* why) {
 
 // --- Opening --------------------------------------------------------------------------------------------------
 
+int PageSize(sqlite3* db) {
+    int size = 0;
+    Query(db, "PRAGMA page_size", [&](sqlite3_stmt* r) { size = sqlite3_column_int(r, 0); });
+    return size;
+}
+
+// A store from before pages were kPageSize is rebuilt with them. Only VACUUM changes the page size, and only in a
+// rollback journal, which keeps the old pages until the copy is whole: a kill at any step leaves the old store or
+// the rebuilt one, both readable, and the next open goes on from there. When it cannot be done (another
+// connection, no room for the copy) the store keeps its pages and works as before.
+void GrowPages(Store& s, sqlite3* db) {
+    const int before = PageSize(db);
+    if (before <= 0 || before >= kPageSize) return;
+    std::string mode;
+    int rc = Query(db, "PRAGMA journal_mode=DELETE", [&](sqlite3_stmt* r) { mode = ColumnText(r, 0); });
+    if (rc == SQLITE_OK && mode == "delete") {
+        rc = Query(db, Str("PRAGMA page_size = ", kPageSize).c_str());
+        if (rc == SQLITE_OK) rc = Query(db, "VACUUM");
+    }
+    if (rc == SQLITE_OK && PageSize(db) == kPageSize) {
+        Log::Info(Str("PlayerPrefs: rebuilt '", s.path.string(), "' with ", kPageSize / 1024, " KB pages (they were ",
+                      before / 1024.0, " KB)"));
+        return;
+    }
+    Log::Warning(Str("PlayerPrefs: store '", s.path.string(), "' keeps its ", before, "-byte pages (",
+                     rc == SQLITE_OK ? "not changed" : sqlite3_errmsg(db), "); saves still work"));
+}
+
 // Readies a connection for saving, keeping its statements in `s`; false, with none kept, when it takes no writes.
 bool MakeWritable(Store& s, sqlite3* db, bool empty, std::string* why) {
     if (sqlite3_db_readonly(db, "main") == 1) {
         *why = "the file cannot be written";
         return false;
     }
+    // A new store takes its page size before its first page is written.
+    if (empty) Query(db, Str("PRAGMA page_size = ", kPageSize).c_str());
+    else GrowPages(s, db);
     // WAL with synchronous=NORMAL: a commit is in the WAL file before COMMIT returns, so a killed process never
     // loses or tears a saved transaction. Only an OS crash or power cut can drop the last commits, whole.
     std::string mode;
@@ -796,6 +931,7 @@ bool MakeWritable(Store& s, sqlite3* db, bool empty, std::string* why) {
         if (rc != SQLITE_OK) break;
         k.stmt = Prepare(db, k.sql, &rc, SQLITE_PREPARE_PERSISTENT); // kept for every later Save
     }
+    s.checkpointer.SetPageSize(PageSize(db));
     if (rc != SQLITE_OK) {
         *why = sqlite3_errmsg(db);
         s.ResetStatements();
@@ -1248,8 +1384,8 @@ void PlayerPrefs::SetPageLimitForTest(int pages) {
 }
 
 void PlayerPrefs::SetJournalLimitsForTest(int foldAtFrames, int capFrames) {
-    checkpointFrames.store(foldAtFrames > 0 ? foldAtFrames : kCheckpointFrames);
-    walCapFrames.store(capFrames > 0 ? capFrames : kWalCapFrames);
+    checkpointFramesForTest.store(std::max(foldAtFrames, 0));
+    walCapFramesForTest.store(std::max(capFrames, 0));
 }
 
 void PlayerPrefs::SetCheckpointHookForTest(CheckpointHook hook, void* user) {

@@ -8,8 +8,9 @@ namespace engine {
 
 Bounds Renderer::bounds() const {
     const Bounds local = localBounds();
-    const Transform* t = transform();
     BoundsCache& c = boundsCache_;
+    if (!c.transform) c.transform = transform();
+    const Transform* t = c.transform;
     if (c.valid && !t->ChangedSince(c.stamp) && local.center == c.local.center && local.extents == c.local.extents)
         return c.world;
     const Matrix4 m = t->localToWorldMatrix();

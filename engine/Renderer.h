@@ -50,6 +50,9 @@ private:
     struct BoundsCache {
         Bounds local, world;
         std::uint64_t stamp = 0;
+        // Its object's transform, which never changes: read once, it saves the renderer pass a
+        // trip through the object for each of thousands of renderers every frame.
+        const Transform* transform = nullptr;
         bool valid = false;
         BoundsCache() = default;
         BoundsCache(const BoundsCache&) {}

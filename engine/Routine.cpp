@@ -2,6 +2,7 @@
 
 #include "engine/Component.h"
 #include "engine/Engine.h"
+#include "engine/FrameProfile.h"
 #include "engine/Log.h"
 #include "engine/RoutineScheduler.h"
 
@@ -209,7 +210,12 @@ void RoutineScheduler::Resume(std::uint64_t id) {
     Routine::Handle h = it->second.handle;
     it->second.running = true;
     h.promise().wait.kind = WaitKind::None;
-    h.resume();
+    {
+        Component* owner = FrameProfile::enabled() ? it->second.owner.Get() : nullptr;
+        FrameProfile::Scope timer(owner ? FrameProfile::ComponentSection(owner->TypeName(), FrameProfile::kRoutine)
+                                        : -1);
+        h.resume();
+    }
     it = records_.find(id); // the map may have grown while it ran
     if (it == records_.end()) return;
     it->second.running = false;

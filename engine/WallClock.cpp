@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "engine/Log.h"
+#include "engine/Time.h"
 
 namespace engine {
 namespace {
@@ -145,6 +146,11 @@ void FixedClock::Set(DateTime utc, int offsetMinutes) {
 void FixedClock::Advance(double seconds) { utc_ = utc_.AddSeconds(seconds); }
 DateTime FixedClock::UtcNow() { return utc_; }
 int FixedClock::LocalOffsetMinutes() { return offsetMinutes_; }
+
+RunClock::RunClock(DateTime startUtc, int offsetMinutes)
+    : start_(startUtc), startSeconds_(Time::realtimeSinceStartupAsDouble()), offsetMinutes_(offsetMinutes) {}
+
+DateTime RunClock::UtcNow() { return start_.AddSeconds(Time::realtimeSinceStartupAsDouble() - startSeconds_); }
 
 DateTime WallClock::LocalNow() {
     auto source = CurrentSource();

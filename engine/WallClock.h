@@ -77,6 +77,20 @@ private:
     int offsetMinutes_ = 0;
 };
 
+// A clock that runs with the program's own time from a given start: in a headless run the
+// simulated frames, so a seeded run reads the same times whatever the machine's speed.
+class RunClock : public ClockSource {
+public:
+    explicit RunClock(DateTime startUtc, int offsetMinutes = 0);
+    DateTime UtcNow() override;
+    int LocalOffsetMinutes() override { return offsetMinutes_; }
+
+private:
+    DateTime start_;
+    double startSeconds_ = 0.0;
+    int offsetMinutes_ = 0;
+};
+
 class WallClock {
 public:
     static DateTime LocalNow();

@@ -61,6 +61,7 @@
 #include "scenes/ShopBuilder.h"
 #include "scenes/StaffBuilder.h"
 #include "scenes/VisitorsBuilder.h"
+#include "scenes/StorePreload.h"
 #include "scenes/StoreTexts.h"
 #include "scenes/TutorialBuilder.h"
 #include "scenes/WorldTemplates.h"
@@ -486,9 +487,11 @@ void BuildAudio() {
 }
 
 void Build(Scene& scene) {
+    // Figures parsed and images painted on other threads while the program started.
+    const bool painted = AwaitPreload();
     GameController::ApplyStartOrder(scene);
     RegisterNames();
-    kit::RegisterSprites();
+    if (!painted) kit::RegisterSprites();
     BuildLight();
 
     StoreTexts texts = StoreTexts::Load(StoreTexts::DefaultPath());

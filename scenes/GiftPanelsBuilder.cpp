@@ -32,8 +32,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <vector>
 
 namespace scenes {
 
@@ -62,8 +64,10 @@ void PaintSuitcase(const std::string& name, Vector4 leather, Vector4 trim) {
     Sprites::Register(p.Make(name));
 }
 
-void RegisterPictures() {
-    {
+// Each picture is painted on a thread of its own while the panels are built; none reads another.
+std::vector<std::future<void>> PaintPictures() {
+    std::vector<std::future<void>> jobs;
+    jobs.push_back(std::async(std::launch::async, [] {
         kit::Painter p(256, 256); // soft rays for the glow behind the gifts
         for (int i = 0; i < 12; ++i) {
             const float a0 = float(i) * Mathf::PI / 6.0f, a1 = a0 + Mathf::PI / 14.0f;
@@ -74,24 +78,24 @@ void RegisterPictures() {
         }
         p.Disc(128, 128, 60, Vector4(1.0f, 0.95f, 0.7f, 0.35f));
         Sprites::Register(p.Make("Gift_Glow"));
-    }
-    {
+    }));
+    jobs.push_back(std::async(std::launch::async, [] {
         kit::Painter p(192, 192); // a coin, drawn large: the slots show it at a third
         p.Disc(96, 96, 90, Vector4(0.80f, 0.55f, 0.10f, 1));
         p.Disc(96, 96, 76, Vector4(1.0f, 0.80f, 0.22f, 1));
         p.Disc(80, 76, 24, Vector4(1.0f, 0.93f, 0.60f, 0.8f));
         p.RoundRect(88, 48, 104, 144, 6, Vector4(0.80f, 0.55f, 0.10f, 1));
         Sprites::Register(p.Make("Gift_Money"));
-    }
-    {
+    }));
+    jobs.push_back(std::async(std::launch::async, [] {
         kit::Painter p(192, 192); // a bolt on a green disc
         p.Disc(96, 96, 90, Vector4(0.12f, 0.55f, 0.32f, 1));
         p.Disc(96, 96, 76, Vector4(0.30f, 0.80f, 0.50f, 1));
         p.Polygon({{112, 24}, {52, 108}, {92, 108}, {76, 172}, {140, 80}, {100, 80}, {120, 24}},
                   Vector4(1.0f, 0.95f, 0.55f, 1));
         Sprites::Register(p.Make("Gift_Energy"));
-    }
-    {
+    }));
+    jobs.push_back(std::async(std::launch::async, [] {
         kit::Painter p(96, 96); // a white star, tinted empty or filled
         std::vector<Vector2> star;
         for (int i = 0; i < 10; ++i) {
@@ -101,9 +105,10 @@ void RegisterPictures() {
         }
         p.Polygon(star, Vector4(1.0f));
         Sprites::Register(p.Make("Gift_Star"));
-    }
-    PaintSuitcase("Gift_Vali1", Hex(0x8C5A2B), Hex(0x5E3A1A));
-    PaintSuitcase("Gift_Vali2", Hex(0x9AA7B8), Hex(0x5A6478));
+    }));
+    jobs.push_back(std::async(std::launch::async, [] { PaintSuitcase("Gift_Vali1", Hex(0x8C5A2B), Hex(0x5E3A1A)); }));
+    jobs.push_back(std::async(std::launch::async, [] { PaintSuitcase("Gift_Vali2", Hex(0x9AA7B8), Hex(0x5A6478)); }));
+    return jobs;
 }
 
 // --- popup pieces ----------------------------------------------------------------------------
@@ -463,7 +468,7 @@ GiftOffers GiftOffers::Load(const std::filesystem::path& path) {
 }
 
 void BuildGiftPanels(UIInGame& hud, Transform* root) {
-    RegisterPictures();
+    std::vector<std::future<void>> pictures = PaintPictures();
     const GiftOffers data = GiftOffers::Load(DataPriceGoods::DefaultPath().parent_path() / "offers.json");
     if (!hud.panelGift) hud.panelGift = BuildGift(root, data);
     if (!hud.panelGiftVali) hud.panelGiftVali = BuildSuitcaseOffer(root, data);
@@ -471,6 +476,7 @@ void BuildGiftPanels(UIInGame& hud, Transform* root) {
 #if PETSHOP_DEV_TOOLS
     BuildHackGame(root);
 #endif
+    for (std::future<void>& picture : pictures) picture.get(); // registered before anything draws them
 }
 
 void BuildSuitcases(GameController& gc) {

@@ -10,6 +10,7 @@
 #include "game/services/PopupGDPR.h"
 #include "game/services/SplashScene.h"
 #include "scenes/Scenes.h"
+#include "scenes/StorePreload.h"
 
 namespace {
 using namespace engine;
@@ -113,6 +114,7 @@ void StartDirectly(const std::string& scene) {
     if (scene == FirstScene()) return;
     const SceneBuilder* found = SceneManager::FindBuilder(scene);
     if (!found) return;
+    PreloadStore();
     SceneManager::Register(scene, [original = *found](Scene& s) {
         BuildServices();
         original(s);

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
 #include <string>
 
@@ -244,6 +245,8 @@ std::vector<ListDataSlotUnlock> UnlocksByLevel() {
 }
 
 PanelLevelUp* BuildLevelUp(Transform* root) {
+    // Painted on another thread while the panel is built.
+    std::future<void> glow = std::async(std::launch::async, RegisterGlow);
     Image* shade = Shade("PanelLevelUp", root);
     auto* panel = shade->gameObject()->AddComponent<PanelLevelUp>();
     Image* body = Card("Body", shade->transform(), {0, 0}, {820, 820});
@@ -253,7 +256,6 @@ PanelLevelUp* BuildLevelUp(Transform* root) {
     panel->txtLv1 = At(Label("TxtLv1", b, "Level 1", 56, TextAnchor::MiddleCenter, kit::Popup().gold), {0, 350}, {600, 80});
     panel->txtLv1->SetBold(true);
     panel->btnExit = Btn("BtnExit", b, "X", kit::Popup().grey, {360, 360}, {72, 72}, 32);
-    RegisterGlow();
     panel->imgGlow = Ui::Create<Image>("ImgGlow", b, {0, 170}, {330, 330});
     panel->imgGlow->SetSprite("Panel_Glow");
     panel->imgGlow->SetRaycastTarget(false);
@@ -301,6 +303,7 @@ PanelLevelUp* BuildLevelUp(Transform* root) {
     plain->SetActive(false);
 
     shade->gameObject()->SetActive(false);
+    glow.get(); // registered before anything draws it
     return panel;
 }
 

@@ -10,8 +10,10 @@
 #include "scenes/SceneKit.h"
 
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <vector>
 
 namespace scenes {
 
@@ -62,26 +64,28 @@ void PaintButton(const char* name, unsigned rgb) {
     Sprites::Register(p.Make(name));
 }
 
-void RegisterRewardSprites() {
-    PaintCard(kCardGreen, 0x3FA95A);
-    PaintCard(kCardPurple, 0x8A5CD1);
-    PaintCard(kCardOrange, 0xE98A2A);
-    PaintButton(kBtnGray, 0x7B838D);
-    PaintButton(kBtnBlue, 0x2F86DE);
-    {
+// Each image is painted on a thread of its own while the page is built; none reads another.
+std::vector<std::future<void>> PaintRewardSprites() {
+    std::vector<std::future<void>> jobs;
+    jobs.push_back(std::async(std::launch::async, [] { PaintCard(kCardGreen, 0x3FA95A); }));
+    jobs.push_back(std::async(std::launch::async, [] { PaintCard(kCardPurple, 0x8A5CD1); }));
+    jobs.push_back(std::async(std::launch::async, [] { PaintCard(kCardOrange, 0xE98A2A); }));
+    jobs.push_back(std::async(std::launch::async, [] { PaintButton(kBtnGray, 0x7B838D); }));
+    jobs.push_back(std::async(std::launch::async, [] { PaintButton(kBtnBlue, 0x2F86DE); }));
+    jobs.push_back(std::async(std::launch::async, [] {
         kit::Painter p(36, 36); // a red disc with an exclamation mark
         p.Disc(18, 18, 17, kit::Hex(0xA8262B));
         p.Disc(18, 18, 15, kit::Hex(0xE5484D));
         p.RoundRect(15.5f, 6, 20.5f, 22, 2, Vector4(1));
         p.Disc(18, 28, 2.8f, Vector4(1));
         Sprites::Register(p.Make(kMarker));
-    }
-    {
+    }));
+    jobs.push_back(std::async(std::launch::async, [] {
         kit::Painter p(32, 32); // a play triangle
         p.Polygon({{8, 4}, {28, 16}, {8, 28}}, Vector4(1));
         Sprites::Register(p.Make(kPlay));
-    }
-    {
+    }));
+    jobs.push_back(std::async(std::launch::async, [] {
         kit::Painter p(120, 120); // a screen with a play mark, struck through
         p.RoundRect(12, 26, 108, 94, 12, kit::Hex(0xDDE3EA));
         p.RoundRect(18, 32, 102, 88, 8, kit::Hex(0x3A4656));
@@ -89,7 +93,8 @@ void RegisterRewardSprites() {
         p.Ring(60, 60, 54, 9, kit::Hex(0xE5484D));
         p.Line({22, 98}, {98, 22}, 9, kit::Hex(0xE5484D));
         Sprites::Register(p.Make(kNoAds));
-    }
+    }));
+    return jobs;
 }
 
 Text* Label(const std::string& name, Transform* parent, const std::string& text, int size, Vector2 pos, Vector2 dims,
@@ -215,7 +220,7 @@ std::filesystem::path RewardPageData::DefaultPath() {
 }
 
 Tovanix::PanelIAP* BuildRewardPage(Transform* page, const RewardPageData& data) {
-    RegisterRewardSprites();
+    std::vector<std::future<void>> sprites = PaintRewardSprites();
     auto* iap = page->gameObject()->AddComponent<Tovanix::PanelIAP>();
     iap->spr_green = kCardGreen;
     iap->spr_purple = kCardPurple;
@@ -233,6 +238,7 @@ Tovanix::PanelIAP* BuildRewardPage(Transform* page, const RewardPageData& data) 
         iap->listIcon.emplace_back(i >= PanelShop::kFreeEnergySlot ? kEnergyIcon : kMoneyIcon);
     }
     BuildRemoveAds(*iap, page);
+    for (std::future<void>& sprite : sprites) sprite.get(); // registered before anything draws them
     return iap;
 }
 

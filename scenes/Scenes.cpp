@@ -10,6 +10,7 @@ void RegisterFurlaneScene2();
 void RegisterGiftPanelsScene();
 void RegisterRewardCrateDemoScene();
 void RegisterTutorialRunScene();
+void RegisterAutoplayScene();
 
 void RegisterAll() {
     RegisterDemoScene();
@@ -20,6 +21,7 @@ void RegisterAll() {
     RegisterGiftPanelsScene();
     RegisterRewardCrateDemoScene();
     RegisterTutorialRunScene();
+    RegisterAutoplayScene();
 }
 
 std::string FirstScene() { return "Loading"; }

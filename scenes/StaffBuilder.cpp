@@ -368,8 +368,10 @@ void BuildStaffPanels(UIInGame& hud, InforNewDay& day, Transform* root) {
     PanelService* services = BuildServicePanel(root, prices);
     hud.panelService = services;
     hud.panelStoreEmployee = BuildGreeterPanel(root);
-    Button* open = kit::LabelButton("BtnService", root, "Services", Hex(0x4ECDC4), {220, 72}, 26);
-    open->GetComponent<RectTransform>()->SetAnchoredPosition({735, 300});
+    // Under the settings button, right of the delivery widget, which covers whatever sits under
+    // the shop button while an order is on its way.
+    Button* open = kit::LabelButton("BtnService", root, "Services", Hex(0x4ECDC4), {165, 80}, 26);
+    Place(open->gameObject(), {1, 1}, {1, 1}, {1, 1}, {-20, -205}, {165, 80});
     // With the other HUD buttons, under every window and popup made before it.
     if (Button* setting = hud.btnSetting.Get(); setting && setting->transform()->parent() == root)
         open->transform()->SetSiblingIndex(setting->transform()->GetSiblingIndex() + 1);

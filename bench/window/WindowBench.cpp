@@ -2,10 +2,11 @@
 // renderer (LIBGL_ALWAYS_SOFTWARE=1), vsync off, no frame limiter. It prints its figures; nothing
 // here asserts a timing.
 //
-//   petshop_window_bench [store|people|startup|scene:NAME|all] [--frames N] [--warmup N] [--size WxH]
-//                        [--screenshots DIR]
+//   petshop_window_bench [store|store-back|people|startup|scene:NAME|all] [--frames N] [--warmup N] [--size WxH]
+//                        [--screenshots DIR] [--no-far-goods]
 //
 //   store    the busy store: 42 stocked fixtures, 20 boxes, the floor at its largest
+//   store-back  the same store seen the other way, back along the racks
 //   people   the first-run store (the two caged pets), open, with 30 customers sent in from the
 //            street: 15 s are played undrawn before the measured frames, so they are about the
 //            store; the player looks at the door and the counter from the back
@@ -78,6 +79,7 @@ struct Settings {
     int warmup = 60; // meshes, textures and glyphs are made in the first frames
     int width = 1280, height = 720;
     std::string screenshots; // a PNG of each scenario's last frame goes here when set
+    bool farGoods = true;    // off: merged goods keep their sides however far (frames to compare)
 };
 
 double Mean(const std::vector<double>& v) {
@@ -117,7 +119,7 @@ struct Scenario {
 };
 
 struct Frames {
-    std::vector<double> frame, scripts, scene, ui, gl;
+    std::vector<double> frame, scripts, scene, ui, gl, swap;
     double cpuMs = 0, mainCpuMs = 0; // all threads, and the main thread, over the measured frames
     engine::RenderFrameStats last;
     int customers = 0; // in the store at the end
@@ -150,6 +152,7 @@ std::optional<Frames> RunWindow(const Scenario& sc, const Settings& set) {
             engine::Engine engine(engine::EngineOptions{false});
             auto& renderer = engine.GetOrCreateSystem<engine::RenderSystem>();
             renderer.Init(window.gl());
+            renderer.scene().SetFarMerges(set.farGoods);
             engine::WindowEvents events(window, engine, &renderer);
             engine.LoadSceneNow(sc.scene);
             renderer.SetDrawing(false);
@@ -190,6 +193,7 @@ std::optional<Frames> RunWindow(const Scenario& sc, const Settings& set) {
                 out->scene.push_back(s.sceneMs);
                 out->ui.push_back(s.ui.buildMs + s.overlayMs);
                 out->gl.push_back(Ms(finished - ticked) + Ms(end - beforeSwap));
+                out->swap.push_back(Ms(end - beforeSwap));
                 out->last = s;
             }
             out->cpuMs = CpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuStart;
@@ -220,8 +224,8 @@ void Print(const Scenario& sc, const Frames& f, const Settings& set) {
                 set.height, f.frame.size(), mean > 0 ? 1000.0 / mean : 0.0, mean, Percentile(f.frame, 0.5),
                 Percentile(f.frame, 0.95), Percentile(f.frame, 1.0));
     const double n = f.frame.empty() ? 1.0 : double(f.frame.size());
-    std::printf("  split (mean ms): scripts %.2f, scene %.2f, UI %.2f, GL %.2f\n", Mean(f.scripts), Mean(f.scene),
-                Mean(f.ui), Mean(f.gl));
+    std::printf("  split (mean ms): scripts %.2f, scene %.2f, UI %.2f, GL %.2f (of which presenting %.2f)\n",
+                Mean(f.scripts), Mean(f.scene), Mean(f.ui), Mean(f.gl), Mean(f.swap));
     // Wall times above depend on how busy the machine is; CPU times much less.
     std::printf("  CPU a frame: %.1f ms on the main thread, %.1f ms on the rasteriser's threads\n", f.mainCpuMs / n,
                 (f.cpuMs - f.mainCpuMs) / n);
@@ -241,6 +245,7 @@ void Print(const Scenario& sc, const Frames& f, const Settings& set) {
                           {"scene_ms", Mean(f.scene)},
                           {"ui_ms", Mean(f.ui)},
                           {"gl_ms", Mean(f.gl)},
+                          {"swap_ms", Mean(f.swap)},
                           {"main_cpu_ms", f.mainCpuMs / n},
                           {"raster_cpu_ms", (f.cpuMs - f.mainCpuMs) / n},
                           {"renderers", double(s.scene.renderers)},
@@ -265,7 +270,7 @@ int RunScenarios(const std::vector<std::string>& which, const Settings& set) {
     for (const std::string& name : which) {
         Scenario sc;
         sc.name = name;
-        if (name == "store") {
+        if (name == "store" || name == "store-back") {
             bench::BusyStore info;
             sc.keys = BusyStoreKeys(info);
             if (sc.keys.empty()) {
@@ -275,6 +280,15 @@ int RunScenarios(const std::vector<std::string>& which, const Settings& set) {
             }
             sc.what = engine::Str(info.fixtures, " fixtures, ", info.racks, " racks, ", info.goods, " goods, ",
                                   info.pets, " pets, ", info.boxes, " boxes; the player's view down the room");
+            if (name == "store-back") {
+                sc.what = engine::Str(info.fixtures, " fixtures; from the back of the room, looking along the racks");
+                sc.step = [](engine::Engine&, int frame) {
+                    if (auto* player = Tovanix::CharacterControl::ins; player && frame == 0) {
+                        player->transform()->SetPosition({11.0f, -0.15f, 1.0f});
+                        if (auto* aim = player->aimControl.Get()) aim->currentRotation = {8.0f, 270.0f};
+                    }
+                };
+            }
         } else if (name == "people") {
             sc.what = "the first-run store and its two caged pets, open, 30 customers sent in 15 s before";
             sc.keys.push_back({"SaveStatusStore", 1});
@@ -446,6 +460,8 @@ int main(int argc, char** argv) {
         } else if (a == "--screenshots") {
             set.screenshots = next();
             std::filesystem::create_directories(set.screenshots);
+        } else if (a == "--no-far-goods") {
+            set.farGoods = false;
         } else if (a == "all") {
             which = {"startup", "store", "people"};
         } else if (!a.empty() && a[0] != '-') {
@@ -453,8 +469,8 @@ int main(int argc, char** argv) {
         } else {
             const bool help = a == "--help";
             std::fprintf(help ? stdout : stderr,
-                         "usage: %s [store|people|startup|scene:NAME|all] [--frames N] [--warmup N] [--size WxH] "
-                         "[--screenshots DIR]\n",
+                         "usage: %s [store|store-back|people|startup|scene:NAME|all] [--frames N] [--warmup N] [--size WxH] "
+                         "[--screenshots DIR] [--no-far-goods]\n",
                          argv[0]);
             return help ? 0 : 2;
         }

@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/FrameProfile.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
@@ -582,6 +583,7 @@ void PhysicsImpl::Sync() {
     // The stamp is taken first, so that whatever the sync itself moves is seen by the next one.
     const SyncStamp now = CurrentStamp();
     if (everSynced_ && now == synced_) return;
+    FrameProfile::Scope timer(FrameProfile::enabled() ? FrameProfile::kPhysicsSync : -1);
     synced_ = now;
     everSynced_ = true;
     for (auto& b : bodies_) b->candidates.clear();

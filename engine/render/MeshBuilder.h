@@ -241,6 +241,20 @@ inline MeshData Build(PrimitiveMesh mesh, float capsuleAspect = 2.0f, int detail
     return Cube();
 }
 
+// Far from the eye, fewer sides still: what a merge of small goods is drawn with once its
+// largest round part spans fewer pixels than this.
+inline constexpr float kFarPixels = 18.0f;
+
+inline MeshData BuildFar(PrimitiveMesh mesh, float capsuleAspect = 2.0f) {
+    switch (mesh) {
+    case PrimitiveMesh::Cylinder: return Cylinder(6);
+    case PrimitiveMesh::Sphere: return Sphere(6, 4);
+    case PrimitiveMesh::Capsule: return Capsule(capsuleAspect, 6, 1);
+    case PrimitiveMesh::Cone: return Cone(6);
+    default: return Build(mesh, capsuleAspect, kDetailLevels - 1);
+    }
+}
+
 // The level of detail for a round mesh whose bounding sphere spans `pixels` on screen.
 inline int DetailFor(float pixels) { return pixels > 110.0f ? 0 : pixels > 36.0f ? 1 : 2; }
 

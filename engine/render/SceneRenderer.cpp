@@ -9,6 +9,7 @@
 #include "engine/StaticBatch.h"
 #include "engine/Log.h"
 #include "engine/render/BlobShadows.h"
+#include "engine/render/BuriedFaces.h"
 #include "engine/render/TransparentRuns.h"
 #include "engine/render/WorldUiMerge.h"
 #include "engine/ui/Sprite.h"
@@ -20,12 +21,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace engine {
 namespace {
 
 // Faces smaller than this (square metres) are not worth testing racks against.
 constexpr float kOccluderArea = 0.15f;
+
+// How deep (in a merge's own units) the triangles left out by each cut of a merged mesh lie at
+// the least: deeper cuts leave out fewer but hold farther away.
+constexpr float kBuriedDepths[] = {0.0005f, 0.0015f, 0.004f, 0.01f};
+
+// The closed primitives: what lies inside one cannot be seen past its surface.
+bool Solid(PrimitiveMesh m) { return m != PrimitiveMesh::Plane && m != PrimitiveMesh::Quad; }
 
 const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -271,7 +280,8 @@ SceneRenderer::~SceneRenderer() {
         glDeleteBuffers(1, &m.ibo);
     }
     for (auto& [key, m] : customMeshes_) ReleaseCustomMesh(m);
-    for (auto& [key, m] : batchMeshes_) ReleaseCustomMesh(m.mesh);
+    for (auto& [key, m] : batchMeshes_)
+        for (CustomGpuMesh& made : m.mesh) ReleaseCustomMesh(made);
     GLuint programs[] = {lit_[0][0].program, lit_[0][1].program, lit_[1][0].program, lit_[1][1].program,
                          shell_.program,     skyProgram_,        uiProgram_,         blobProgram_};
     for (GLuint p : programs)
@@ -443,6 +453,7 @@ bool SceneRenderer::Prepare(MeshRenderer* r, const Bounds& box, const Vector3& c
     out.material = &r->material;
     out.outline = r->outline;
     out.mesh = &MeshFor(r->mesh, aspect, detail);
+    out.indexCount = out.mesh->count;
     out.model = model;
     out.normalMatrix = glm::transpose(glm::inverse(m3));
     out.mirrored = det < 0.0f;
@@ -526,6 +537,7 @@ bool SceneRenderer::PrepareCustom(MeshRenderer* r, const Bounds& box, const Vect
     out.material = &r->material;
     out.outline = r->outline;
     out.mesh = mesh;
+    out.indexCount = mesh->count;
     out.model = model;
     out.normalMatrix = glm::transpose(glm::inverse(m3));
     out.mirrored = det < 0.0f;
@@ -535,20 +547,23 @@ bool SceneRenderer::PrepareCustom(MeshRenderer* r, const Bounds& box, const Vect
     return true;
 }
 
-const SceneRenderer::GpuMesh* SceneRenderer::BatchMeshFor(const StaticBatch& batch, bool transparent) {
+const SceneRenderer::GpuMesh* SceneRenderer::BatchMeshFor(const StaticBatch& batch, bool transparent, bool far) {
     BatchGpuMesh& slot = batchMeshes_[{&batch, transparent}];
     slot.seen = true;
-    if (slot.version == batch.version() && slot.mesh.mesh.vao) return &slot.mesh.mesh;
-    if (slot.mesh.mesh.vao) ReleaseCustomMesh(slot.mesh);
-    slot.version = batch.version();
+    CustomGpuMesh& made = slot.mesh[far];
+    if (slot.version[far] == batch.version() && made.mesh.vao) return &made.mesh;
+    if (made.mesh.vao) ReleaseCustomMesh(made);
+    slot.version[far] = batch.version();
 
     // Every part's vertices into the batch's space, its colour into them (linear, as the shader
-    // takes a vertex colour), round primitives at their coarsest detail.
+    // takes a vertex colour), round primitives at their coarsest detail (far: fewer sides yet).
     MeshData data;
     std::vector<Vector4> colors;
     MeshData primitive;
+    std::vector<BuriedFaces::Part> runs;
     for (const StaticBatch::Part& part : batch.parts()) {
         if (part.transparent != transparent) continue;
+        runs.push_back({data.indices.size(), 0, !part.customMesh && Solid(part.mesh)});
         Matrix4 model = part.relative;
         const MeshData* source = nullptr;
         if (part.customMesh) {
@@ -574,9 +589,13 @@ const SceneRenderer::GpuMesh* SceneRenderer::BatchMeshFor(const StaticBatch& bat
                                            Vector3(glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])))
                                      : 2.0f;
             const int detail = Round(part.mesh) ? MeshBuilder::kDetailLevels - 1 : 0;
-            const int key = MeshKey(part.mesh, aspect, detail);
+            const int key = MeshKey(part.mesh, aspect, far ? MeshBuilder::kDetailLevels : detail);
             auto it = primitiveData_.find(key);
-            if (it == primitiveData_.end()) it = primitiveData_.emplace(key, MeshBuilder::Build(part.mesh, aspect, detail)).first;
+            if (it == primitiveData_.end())
+                it = primitiveData_
+                         .emplace(key, far ? MeshBuilder::BuildFar(part.mesh, aspect)
+                                           : MeshBuilder::Build(part.mesh, aspect, detail))
+                         .first;
             source = &it->second;
         }
         const glm::mat3 normals = glm::transpose(glm::inverse(glm::mat3(model)));
@@ -592,16 +611,36 @@ const SceneRenderer::GpuMesh* SceneRenderer::BatchMeshFor(const StaticBatch& bat
             colors.push_back(vertexColors ? tint * part.customMesh->colors()[i] : tint);
         }
         for (std::uint32_t index : source->indices) data.indices.push_back(base + index);
+        runs.back().indexCount = data.indices.size() - runs.back().firstIndex;
     }
-    slot.mesh.mesh = Upload(data);
-    glBindVertexArray(slot.mesh.mesh.vao);
-    glGenBuffers(1, &slot.mesh.colors);
-    glBindBuffer(GL_ARRAY_BUFFER, slot.mesh.colors);
+    // Glass shows what is inside it: only opaque parts bury.
+    const std::size_t whole = data.indices.size();
+    std::vector<GpuMesh::Cut> cuts;
+    if (!transparent) {
+        const std::vector<float> depths = BuriedFaces::Depths(data.vertices, data.indices, runs);
+        for (float minDepth : kBuriedDepths) {
+            const std::vector<std::uint32_t> kept =
+                BuriedFaces::Without(std::span<const std::uint32_t>(data.indices.data(), whole), depths, minDepth);
+            if (kept.size() == whole) break; // none lies deeper either
+            if (!cuts.empty() && std::size_t(cuts.back().count) == kept.size()) continue; // as the last cut
+            float shallowest = std::numeric_limits<float>::max();
+            for (float d : depths)
+                if (d >= minDepth) shallowest = std::min(shallowest, d);
+            cuts.push_back({shallowest, GLsizei(data.indices.size()), GLsizei(kept.size())});
+            data.indices.insert(data.indices.end(), kept.begin(), kept.end());
+        }
+    }
+    made.mesh = Upload(data);
+    made.mesh.count = GLsizei(whole);
+    made.mesh.cuts = std::move(cuts);
+    glBindVertexArray(made.mesh.vao);
+    glGenBuffers(1, &made.colors);
+    glBindBuffer(GL_ARRAY_BUFFER, made.colors);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(colors.size() * sizeof(Vector4)), colors.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(kVertexColor);
     glVertexAttribPointer(kVertexColor, 4, GL_FLOAT, GL_FALSE, sizeof(Vector4), nullptr);
     glBindVertexArray(0);
-    return &slot.mesh.mesh;
+    return &made.mesh;
 }
 
 bool SceneRenderer::BatchBox(const StaticBatch& batch, bool transparent, Bounds& box) const {
@@ -614,7 +653,7 @@ bool SceneRenderer::BatchBox(const StaticBatch& batch, bool transparent, Bounds&
     return true;
 }
 
-bool SceneRenderer::PrepareBatch(const StaticBatch& batch, bool transparent, const Bounds& box,
+bool SceneRenderer::PrepareBatch(const StaticBatch& batch, bool transparent, bool far, const Bounds& box,
                                  const Vector3& cameraPos, const Vector3& cameraForward, Item& out) {
     // What the merge draws is white: the colours are in its vertices.
     static const Material plain;
@@ -627,7 +666,7 @@ bool SceneRenderer::PrepareBatch(const StaticBatch& batch, bool transparent, con
     const glm::mat3 m3(model);
     const float det = glm::determinant(m3);
     if (!(std::fabs(det) > 1e-12f) || !std::isfinite(det)) return false;
-    const GpuMesh* mesh = BatchMeshFor(batch, transparent);
+    const GpuMesh* mesh = BatchMeshFor(batch, transparent, far);
     if (!mesh || mesh->count == 0) return false;
     const Vector3 centre = Vector3(model * Vector4(batch.bounds(transparent).center, 1.0f));
     out.depth = glm::dot(centre - cameraPos, cameraForward);
@@ -636,12 +675,37 @@ bool SceneRenderer::PrepareBatch(const StaticBatch& batch, bool transparent, con
     out.material = transparent ? &blended : &plain;
     out.outline = false;
     out.mesh = mesh;
+    out.indexCount = mesh->count;
     out.model = model;
     out.normalMatrix = glm::transpose(glm::inverse(m3));
     out.mirrored = det < 0.0f;
     out.texture = 0;
     out.box = box;
     return true;
+}
+
+void SceneRenderer::CutBuried(Item& item, const Camera& camera) const {
+    const std::vector<GpuMesh::Cut>& cuts = item.mesh->cuts;
+    if (cuts.empty()) return;
+    // A solid cut open by the near plane shows what is inside it.
+    if (!(item.nearDepth > camera.nearClipPlane() * 1.5f)) return;
+    const Vector3 eye = camera.transform()->position(), forward = camera.transform()->forward();
+    const Vector3 lo = item.box.min(), hi = item.box.max();
+    float farDepth = 0.0f;
+    for (int i = 0; i < 8; ++i)
+        farDepth = std::max(farDepth, glm::dot(Vector3((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y,
+                                                       (i & 4) ? hi.z : lo.z) - eye, forward));
+    // The cuts' depths are in the merge's own units.
+    const glm::mat3 m3(item.model);
+    const float scale = std::min({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
+    const float need = BuriedFaces::SafeDepth(farDepth, camera.nearClipPlane(), camera.farClipPlane(),
+                                              camera.fieldOfView(), camera.aspect()) / scale;
+    for (const GpuMesh::Cut& cut : cuts)
+        if (cut.minDepth >= need) {
+            item.firstIndex = cut.first;
+            item.indexCount = cut.count;
+            return;
+        }
 }
 
 void SceneRenderer::SetFrameUniforms(const Camera& camera, int width, int height, float outlinePixels) {
@@ -740,9 +804,18 @@ void SceneRenderer::DrawItems(const Item* first, std::size_t count, GLuint progr
         glBindTexture(GL_TEXTURE_2D, first->texture);
     }
     glFrontFace(first->mirrored ? GL_CCW : GL_CW);
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr, GLsizei(count));
+    glDrawElementsInstanced(GL_TRIANGLES, first->indexCount, GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(std::intptr_t(first->firstIndex) * std::intptr_t(sizeof(std::uint32_t))),
+                            GLsizei(count));
     ++stats.drawCalls;
-    stats.triangles += int(count) * mesh.count / 3;
+    stats.triangles += int(count) * first->indexCount / 3;
+    // A software rasteriser starts on what it was handed only at a flush: handing it the frame
+    // in parts lets its threads fill pixels while this one goes on with the next draws.
+    unflushed_ += std::size_t(count) * std::size_t(first->indexCount) / 3;
+    if (unflushed_ >= kFlushTriangles) {
+        glFlush();
+        unflushed_ = 0;
+    }
 }
 
 void SceneRenderer::DrawItem(const Item& item, GLuint program, SceneStats& stats) {
@@ -783,6 +856,10 @@ void SceneRenderer::DrawBlobShadows(const Camera& camera, SceneStats& stats) {
     blobInstances_.clear();
     for (const BlobShadow& b : blobs) {
         if (!GeometryUtility::TestPlanesAABB(planes, Bounds(b.centre, Vector3(b.halfSize.x * 2, 0.01f, b.halfSize.y * 2))))
+            continue;
+        // Behind a panel or wall it darkens nothing that shows. Tested a centimetre larger all
+        // round, so the offset that lifts it towards the eye never brings it past the panel.
+        if (occluders_.Hides(Bounds(b.centre, Vector3(b.halfSize.x * 2 + 0.02f, 0.02f, b.halfSize.y * 2 + 0.02f))))
             continue;
         float strength = b.strength;
         // Into the fog they fade with what they lie on.
@@ -891,11 +968,13 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
         if (!b->HasParts(false)) box = glass;
         else if (b->HasParts(true)) box.Encapsulate(glass);
         const float nearDepth = glm::dot(box.ClosestPoint(camPos) - camPos, camForward);
+        bool far = false;
         if (b->roundSize() > 0.0f) {
             const glm::mat3 m3(b->transform()->localToWorldMatrix());
             const float scale = std::max({glm::length(m3[0]), glm::length(m3[1]), glm::length(m3[2])});
             const float pixels = nearDepth > 1e-3f ? b->roundSize() * scale / nearDepth * pixelsPerUnitAtOne_ : 1e9f;
             if (MeshBuilder::DetailFor(pixels) < MeshBuilder::kDetailLevels - 1) continue;
+            far = farMerges_ && pixels < MeshBuilder::kFarPixels;
         }
         b->SetDrawnMerged(true);
         if (!GeometryUtility::TestPlanesAABB(planes, box)) continue;
@@ -913,9 +992,10 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
             BatchBox(*b, transparent, box);
             Item item;
             if (!GeometryUtility::TestPlanesAABB(planes, box) ||
-                !PrepareBatch(*b, transparent, box, camPos, camForward, item))
+                !PrepareBatch(*b, transparent, far, box, camPos, camForward, item))
                 continue;
             ++stats.batches;
+            if (!transparent) CutBuried(item, *camera);
             (transparent ? batchTransparent_ : batchItems_).push_back(item);
         }
     }
@@ -940,7 +1020,7 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
                 asReceiver = blobReceivers_.size();
                 blobReceivers_.push_back(box);
             }
-        } else if (!r->outline && occluders_.Hides(box, Matrix4(1.0f))) {
+        } else if (!r->outline && occluders_.Hides(box)) {
             // Behind a panel or wall whole; still a surface for the blobs, which it hides too.
             ++stats.occluded;
             if (opaque) {
@@ -968,7 +1048,7 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
     // A batch gone or not drawn merged this frame gives its buffers back.
     for (auto it = batchMeshes_.begin(); it != batchMeshes_.end();)
         if (!it->second.seen) {
-            ReleaseCustomMesh(it->second.mesh);
+            for (CustomGpuMesh& made : it->second.mesh) ReleaseCustomMesh(made);
             it = batchMeshes_.erase(it);
         } else {
             it->second.seen = false;
@@ -1019,17 +1099,25 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
         while (i + n < opaque_.size()) {
             const Item& b = opaque_[i + n];
             if (b.mesh != a.mesh || b.texture != a.texture || b.mirrored != a.mirrored ||
-                b.outline != a.outline)
+                b.outline != a.outline || b.firstIndex != a.firstIndex || b.indexCount != a.indexCount)
                 break;
             ++n;
         }
         bool outline = a.outline;
         anyOutline = anyOutline || outline;
-        glStencilFunc(GL_ALWAYS, outline ? 1 : 0, 0xFF);
-        glStencilMask(outline ? 0xFF : 0x00);
+        // Only outlined objects touch the stencil; for the rest the test is left off, which
+        // spares the rasteriser the stencil work on every pixel.
+        if (outline) {
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_ALWAYS, 1, 0xFF);
+            glStencilMask(0xFF);
+        } else {
+            glDisable(GL_STENCIL_TEST);
+        }
         DrawItems(&a, n, LitFor(a), stats);
         i += n;
     }
+    glEnable(GL_STENCIL_TEST);
     glStencilMask(0x00);
 
     if (!blobCasters_.empty()) {
@@ -1143,7 +1231,8 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
                 [this](std::size_t p, std::size_t q) {
                     const Item& x = transparent_[p];
                     const Item& y = transparent_[q];
-                    return x.mesh == y.mesh && x.texture == y.texture && x.mirrored == y.mirrored;
+                    return x.mesh == y.mesh && x.texture == y.texture && x.mirrored == y.mirrored &&
+                           x.firstIndex == y.firstIndex && x.indexCount == y.indexCount;
                 },
                 most);
             // Back faces first, so a glass box shows its far side through its near one.
@@ -1164,6 +1253,9 @@ void SceneRenderer::Render(const Camera* camera, int width, int height, const st
     glFrontFace(GL_CCW);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
+    // The scene's last part goes to the rasteriser while the overlay is made.
+    glFlush();
+    unflushed_ = 0;
 }
 
 } // namespace engine

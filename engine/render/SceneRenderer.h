@@ -63,17 +63,28 @@ public:
 
     // Outline thickness in pixels at 720 lines; it scales with the framebuffer height.
     void SetOutlineWidth(float pixels) { outlineWidth_ = pixels; }
+    // Whether merged goods far away are drawn with fewer sides to their round parts (on by
+    // default; off draws them as near ones, for comparing frames).
+    void SetFarMerges(bool on) { farMerges_ = on; }
 
 private:
     struct GpuMesh {
         GLuint vao = 0, vbo = 0, ibo = 0;
-        GLsizei count = 0;
+        GLsizei count = 0; // indices of the whole mesh, from the buffer's start
+        // Further runs in the same index buffer: the mesh without its triangles buried at least
+        // `minDepth` inside another part, shallowest first (BuriedFaces).
+        struct Cut {
+            float minDepth;
+            GLsizei first, count;
+        };
+        std::vector<Cut> cuts;
     };
     struct Item {
         const Material* material;
         const MeshRenderer* renderer; // null for a batch's merged mesh
         bool outline;
         const GpuMesh* mesh;
+        GLsizei firstIndex = 0, indexCount = 0; // the run of the mesh's indices drawn
         Matrix4 model;
         glm::mat3 normalMatrix;
         GLuint texture;
@@ -101,9 +112,13 @@ private:
     bool Prepare(MeshRenderer* r, const Bounds& box, const Vector3& cameraPos, const Vector3& cameraForward, Item& out);
     // Triangle meshes (models' parts): uploaded at first sight, kept while the mesh lives.
     // A batch's merged mesh; `box`: its world bounds.
-    bool PrepareBatch(const StaticBatch& batch, bool transparent, const Bounds& box, const Vector3& cameraPos,
-                      const Vector3& cameraForward, Item& out);
+    // `far`: its round parts with the fewest sides (MeshBuilder::BuildFar).
+    bool PrepareBatch(const StaticBatch& batch, bool transparent, bool far, const Bounds& box,
+                      const Vector3& cameraPos, const Vector3& cameraForward, Item& out);
     bool BatchBox(const StaticBatch& batch, bool transparent, Bounds& box) const;
+    // Leaves out of a merged mesh's draw the buried triangles the depth buffer cannot mistake
+    // for the surface in front of them from where `camera` sees them.
+    void CutBuried(Item& item, const Camera& camera) const;
     struct CustomGpuMesh {
         std::weak_ptr<const TriangleMesh> source; // tells a new mesh at a freed one's address apart
         GpuMesh mesh;
@@ -140,18 +155,20 @@ private:
     std::size_t instanceCapacity_ = 0, blobCapacity_ = 0, uiVertexCapacity_ = 0, uiIndexCapacity_ = 0; // bytes
     std::map<int, GpuMesh> meshes_; // key: mesh kind, capsules also by aspect
     std::unordered_map<const TriangleMesh*, CustomGpuMesh> customMeshes_;
-    // Each batch's merged mesh, as of the batch's version; dropped once the batch is gone.
+    // Each batch's merged mesh, near and far, as of the batch's version; dropped once the
+    // batch is gone.
     struct BatchGpuMesh {
-        std::uint64_t version = 0;
-        CustomGpuMesh mesh;
+        std::uint64_t version[2] = {0, 0};
+        CustomGpuMesh mesh[2];
         bool seen = false;
     };
-    const GpuMesh* BatchMeshFor(const StaticBatch& batch, bool transparent);
+    const GpuMesh* BatchMeshFor(const StaticBatch& batch, bool transparent, bool far);
     std::map<std::pair<const StaticBatch*, bool>, BatchGpuMesh> batchMeshes_; // by batch, and blended or not
     std::map<int, MeshData> primitiveData_; // the primitives as merges take them
     std::vector<Item> batchItems_, batchTransparent_;
     BoxOccluders occluders_; // this frame's
     float outlineWidth_ = 3.0f;
+    bool farMerges_ = true;
     float pixelsPerUnitAtOne_ = 600.0f; // screen pixels a unit spans one unit in front of the camera
     std::vector<Item> opaque_, transparent_;
     std::vector<ScreenRect> transparentRects_; // where each transparent item lands on screen
@@ -171,6 +188,9 @@ private:
     LitProgram shell_;
     GLuint LitFor(const Item& item) const;
     GLuint bound_ = 0; // the program in use, as the scene pass left it
+    // Triangles handed to GL since the last flush; a flush once there are this many.
+    static constexpr std::size_t kFlushTriangles = 4000;
+    std::size_t unflushed_ = 0;
     bool fog_ = false; // this frame's
     struct BlobUniforms {
         GLint viewProj;

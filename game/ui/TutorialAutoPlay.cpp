@@ -10,6 +10,7 @@
 #include "engine/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiTest.h"
@@ -41,6 +42,7 @@
 #include "game/world/Rack.h"
 #include "game/world/Shelves.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -56,37 +58,12 @@ using engine::WaitFrames;
 using engine::WaitUntil;
 using engine::UiTest;
 
-constexpr float kFloorY = -0.15f;
-constexpr float kStreetY = -0.2f;
 constexpr const char* kShop = "HUD/PanelShop/Window/";
 constexpr const char* kCatalogue = "HUD/PanelShop/Window/PageShop/";
-
-std::string PathOf(const engine::GameObject* go) {
-    std::string path = go->name();
-    for (auto* t = go->transform()->parent(); t; t = t->parent()) path = t->gameObject()->name() + "/" + path;
-    return path;
-}
-
-bool Shown(const engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
 
 CharacterControl* Player() { return CharacterControl::ins; }
 Tutorial* Tut() { return Tutorial::Current(); }
 int Step() { return Tutorial::CurrentStep(); }
-
-Vector3 RackCentre(Rack* rack) {
-    auto* col = rack->GetComponent<engine::BoxCollider>();
-    return rack->transform()->TransformPoint(col ? col->center() : Vector3(0.0f));
-}
-
-// Where a player stands to use a rack: 1.6 m in front of it.
-Vector3 InFrontOf(Rack* rack) {
-    Shelves* shelf = rack->shelves.Get();
-    Vector3 front = shelf ? shelf->transform()->rotation() * Vector3(0.0f, 0.0f, 1.0f) : Vector3(0.0f, 0.0f, 1.0f);
-    Vector3 c = RackCentre(rack);
-    return Vector3(c.x, kFloorY, c.z) + front * 1.6f;
-}
-
-NPC* HeadOf(const CheckOut* c) { return c->listSlotsNPC.empty() ? nullptr : c->listSlotsNPC.front().Get(); }
 
 bool IsCage(Shelves* s) { return s && s->typeShelves == TypeShelves::Cage; }
 
@@ -96,12 +73,43 @@ bool HoldsOutPayment(const NPC* head) {
 
 } // namespace
 
+std::string TutorialAutoPlay::PathOf(const engine::GameObject* go) {
+    std::string path = go->name();
+    for (auto* t = go->transform()->parent(); t; t = t->parent()) path = t->gameObject()->name() + "/" + path;
+    return path;
+}
+
+bool TutorialAutoPlay::Shown(const engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
+
+Vector3 TutorialAutoPlay::RackCentre(Rack* rack) {
+    auto* col = rack->GetComponent<engine::BoxCollider>();
+    return rack->transform()->TransformPoint(col ? col->center() : Vector3(0.0f));
+}
+
+Vector3 TutorialAutoPlay::InFrontOf(Rack* rack) {
+    Shelves* shelf = rack->shelves.Get();
+    Vector3 front = shelf ? shelf->transform()->rotation() * Vector3(0.0f, 0.0f, 1.0f) : Vector3(0.0f, 0.0f, 1.0f);
+    Vector3 c = RackCentre(rack);
+    return Vector3(c.x, kFloorY, c.z) + front * 1.6f;
+}
+
+NPC* TutorialAutoPlay::HeadOf(const CheckOut* c) {
+    return c->listSlotsNPC.empty() ? nullptr : c->listSlotsNPC.front().Get();
+}
+
 void TutorialAutoPlay::Start() { StartCoroutine(Play()); }
 
 bool TutorialAutoPlay::Tap(const std::string& path) {
     if (UiTest::Click(path)) return true;
     engine::Log::Info("scripted player: tap on " + path + " refused: " + UiTest::lastRefusal());
     return false;
+}
+
+bool TutorialAutoPlay::TapDown(const std::string& path) {
+    const bool took = UiTest::Press(path);
+    if (engine::EventSystem::current().IsPointerDown(UiTest::kPointer)) UiTest::Release();
+    if (!took) engine::Log::Info("scripted player: press on " + path + " refused: " + UiTest::lastRefusal());
+    return took;
 }
 
 engine::Routine TutorialAutoPlay::Play() {
@@ -153,30 +161,42 @@ engine::Button* TutorialAutoPlay::AdClose() {
 }
 
 engine::Routine TutorialAutoPlay::CloseAd() {
-    engine::Button* close = AdClose();
-    if (!close) co_return;
+    if (!AdClose()) co_return;
     engine::Log::Info("scripted player: an ad is up; closing it");
-    // Tapped where it is on screen, as a finger would.
-    std::array<engine::Vector2, 4> corners;
-    if (auto* r = close->GetComponent<engine::RectTransform>(); r && r->GetScreenCorners(corners)) {
-        const engine::Vector2 at = (corners[0] + corners[2]) * 0.5f;
-        auto& input = engine::InputEvents::Get();
-        input.MouseMove(at.x, float(engine::Screen::height()) - at.y);
-        input.MouseButtonDown(0);
-        co_await WaitFrames{1};
-        input.MouseButtonUp(0);
+    // Tapped where it is on screen, as a finger would, until the ad is gone.
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        engine::Button* close = AdClose();
+        if (!close) co_return;
+        std::array<engine::Vector2, 4> corners;
+        if (auto* r = close->GetComponent<engine::RectTransform>(); r && r->GetScreenCorners(corners)) {
+            const engine::Vector2 at = (corners[0] + corners[2]) * 0.5f;
+            auto& input = engine::InputEvents::Get();
+            input.MouseMove(at.x, float(engine::Screen::height()) - at.y);
+            input.MouseButtonDown(0);
+            co_await WaitFrames{1};
+            input.MouseButtonUp(0);
+        }
+        co_await WaitFrames{3};
+        if (!AdClose()) co_return;
+        co_await WaitForSeconds{1.0f};
     }
-    co_await WaitFrames{3};
+    engine::Log::Info("scripted player: the ad would not close");
 }
 
 engine::Routine TutorialAutoPlay::StandAndLookAt(Vector3 feet, Vector3 target) {
     // A close-up or a cut-in holds the player: the walk starts once it is over.
+    // A popup that holds it (the morning's hire offer) is closed, as a player would.
     const float t0 = engine::Time::time();
-    co_await WaitUntil{[t0] {
+    auto free = [t0] {
         CharacterControl* p = Player();
         GameController* gc = GameController::ins;
         return !p || engine::Time::time() - t0 > 20.0f || (!p->isClickUI && !(gc && gc->isLockPlayer));
-    }};
+    };
+    while (!free()) {
+        co_await CloseAd();
+        co_await ClosePopups();
+        co_await WaitForSeconds{0.25f};
+    }
     CharacterControl* player = Player();
     if (!player) co_return;
     player->transform()->SetPosition(feet);
@@ -203,6 +223,47 @@ engine::Routine TutorialAutoPlay::TapWorld(Vector3 world) {
     co_await WaitFrames{1};
     input.MouseButtonUp(0);
     co_await WaitFrames{1};
+}
+
+bool TutorialAutoPlay::InsideStore(Vector3 at) {
+    // The side wall moves out 6 m with each expansion.
+    const int stage = GameController::ins ? GameController::ins->indexExpansionStore : 0;
+    return at.x > -3.4f && at.x < 13.5f + 6.0f * float(stage) && at.z > -3.4f && at.z < 7.4f;
+}
+
+Vector3 TutorialAutoPlay::IntoStore(Vector3 at) {
+    const int stage = GameController::ins ? GameController::ins->indexExpansionStore : 0;
+    return {std::clamp(at.x, -3.35f, 13.45f + 6.0f * float(stage)), at.y, std::clamp(at.z, -3.35f, 7.35f)};
+}
+
+engine::Routine TutorialAutoPlay::SweepPile(Garbage* pile) {
+    UIInGame* hud = UIInGame::ins;
+    if (!pile || !hud) co_return;
+    engine::Ref<Garbage> ref(pile);
+    // Full hands take no broom: an emptied box goes to the can first, a full one is put down.
+    if (CharacterControl* player = Player(); player && player->goodshold && !player->isShelvesHold) {
+        if (Box* held = player->goodshold.Get(); held && held->IsEmpty()) {
+            co_await ThrowIntoCan();
+        } else {
+            Tap(PathOf(hud->btnThrow->gameObject()));
+            co_await WaitForSeconds{0.5f};
+        }
+    }
+    // From whichever side the floor allows: a pile by a wall or a fixture is reached from another,
+    // one in a corner from where the player can stand near it.
+    const Vector3 sides[] = {{1.5f, 0, 0},     {-1.5f, 0, 0},   {0, 0, -1.5f},  {0, 0, 1.5f},
+                             {1.1f, 0, 1.1f},  {-1.1f, 0, 1.1f}, {1.1f, 0, -1.1f}, {-1.1f, 0, -1.1f}};
+    for (const Vector3& side : sides) {
+        if (!ref || !ref->gameObject()->activeInHierarchy()) co_return;
+        const Vector3 at = ref->transform()->position();
+        const Vector3 feet = IntoStore(Vector3(at.x + side.x, kFloorY, at.z + side.z));
+        if (std::hypot(feet.x - at.x, feet.z - at.z) < 0.9f) continue; // too close to aim down at it
+        co_await StandAndLookAt(feet, at + Vector3(0.0f, 0.1f, 0.0f));
+        engine::GameObject* aimed = Player() ? Player()->goodsPickUp.Get() : nullptr;
+        if (!ref || !aimed || aimed->GetComponentInParent<Garbage>() != ref.Get()) continue;
+        TapDown(PathOf(hud->btnPickUp->gameObject()));
+        co_return;
+    }
 }
 
 engine::Routine TutorialAutoPlay::ThrowIntoCan() {
@@ -287,7 +348,11 @@ engine::Routine TutorialAutoPlay::ServeAtCounter() {
         return late() || HoldsOutPayment(HeadOf(counter)) || (!counter->listProduct.empty() && HeadOf(counter) != nullptr);
     }};
     co_await WaitForSeconds{1.0f};
-    while (!counter->isEndProduct && !counter->listProduct.empty()) {
+    // A popup that came up over the counter (the morning's hire offer, an ad) takes the taps
+    // meant for the goods: it is closed first, and a scan that will not finish is given up.
+    for (int round = 0; round < 8 && !counter->isEndProduct && !counter->listProduct.empty(); ++round) {
+        co_await CloseAd();
+        co_await ClosePopups();
         bool tapped = false;
         const std::vector<engine::Ref<engine::GameObject>> items = counter->listProduct;
         for (const auto& item : items) {
@@ -311,24 +376,37 @@ engine::Routine TutorialAutoPlay::ServeAtCounter() {
     const bool cash = head->money && head->money->activeInHierarchy();
     co_await TapWorld((cash ? head->money : head->bankCard)->transform()->position());
     co_await WaitForSeconds{0.6f};
+    co_await PayAtPanel(counter, cash);
+}
+
+engine::Routine TutorialAutoPlay::PayAtPanel(CheckOut* counter, bool cash) {
     if (cash) {
-        // Count the change out, largest first.
-        const float values[] = {50, 20, 10, 5, 2, 1, 0.5f, 0.25f, 0.10f, 0.05f, 0.01f};
-        const char* labels[] = {"50", "20", "10", "5", "2", "1", "0.50", "0.25", "0.10", "0.05", "0.01"};
-        int cents = int(std::lround(counter->moneyChange * 100.0f));
-        for (int i = 0; i < 11; ++i) {
-            const int v = int(std::lround(values[i] * 100.0f));
-            while (cents >= v) {
-                Tap(std::string("HUD/PanelCastPayment/Body/BtnMoney_") + labels[i]);
-                cents -= v;
-            }
-        }
+        CountOutChange(int(std::lround(counter->moneyChange * 100.0f)));
         Tap("HUD/PanelCastPayment/Body/BtnOk");
     } else {
-        for (char k : engine::FormatFixed(counter->salesRevenue, 2)) Tap(std::string("HUD/PanelBankCard/Body/Key_") + k);
+        TypeAmount(engine::FormatFixed(counter->salesRevenue, 2));
         Tap("HUD/PanelBankCard/Body/BtnOk");
     }
     co_await WaitForSeconds{0.5f};
+}
+
+bool TutorialAutoPlay::CountOutChange(int cents) {
+    // Largest first.
+    const int values[] = {5000, 2000, 1000, 500, 200, 100, 50, 25, 10, 5, 1};
+    const char* labels[] = {"50", "20", "10", "5", "2", "1", "0.50", "0.25", "0.10", "0.05", "0.01"};
+    bool all = true;
+    for (int i = 0; i < 11; ++i)
+        while (cents >= values[i]) {
+            all = Tap(std::string("HUD/PanelCastPayment/Body/BtnMoney_") + labels[i]) && all;
+            cents -= values[i];
+        }
+    return all;
+}
+
+bool TutorialAutoPlay::TypeAmount(const std::string& amount) {
+    bool all = true;
+    for (char k : amount) all = Tap(std::string("HUD/PanelBankCard/Body/Key_") + k) && all;
+    return all;
 }
 
 engine::Routine TutorialAutoPlay::ServeWaitingCustomer() {
@@ -700,10 +778,7 @@ engine::Routine TutorialAutoPlay::DoStep(int step) {
         Garbage* pile = nullptr;
         for (const auto& g : gc->listGarbage)
             if ((pile = g.Get())) break;
-        if (!pile) co_return;
-        Vector3 at = pile->transform()->position();
-        co_await StandAndLookAt({at.x + 1.5f, kFloorY, at.z}, at + Vector3(0.0f, 0.1f, 0.0f));
-        Tap(PathOf(hud->btnPickUp->gameObject()));
+        if (pile) co_await SweepPile(pile);
         co_return;
     }
     case 33:

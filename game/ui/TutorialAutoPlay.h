@@ -5,7 +5,7 @@
 // player's walk and look would leave it. Past the garbage hint it keeps the store trading (racks
 // restocked, pets cared for and reordered, customers served, days ended and begun) until store
 // level 2 brings the licence hint, which it follows too. Used by the tests of the first play and
-// by the TutorialRun scene.
+// by the TutorialRun scene; the day player (AutoPlayer) builds on its routines.
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/Routine.h"
@@ -16,6 +16,10 @@
 namespace Tovanix {
 
 class Box;
+class CheckOut;
+class Garbage;
+class NPC;
+class Rack;
 
 class TutorialAutoPlay : public engine::Component {
     ENGINE_COMPONENT(TutorialAutoPlay)
@@ -31,7 +35,17 @@ class TutorialAutoPlay : public engine::Component {
 
     void Start() override;
 
-private:
+    // Helpers of what a player sees and where it stands, shared with the day player.
+    static std::string PathOf(const engine::GameObject* go);
+    static bool Shown(const engine::Component* c);
+    static engine::Vector3 RackCentre(Rack* rack);
+    static engine::Vector3 InFrontOf(Rack* rack); // where a player stands to use a rack
+    static NPC* HeadOf(const CheckOut* counter);
+
+protected:
+    static constexpr float kFloorY = -0.15f;
+    static constexpr float kStreetY = -0.2f;
+
     engine::Routine Play();
     engine::Routine DoStep(int step);
     engine::Routine StandAndLookAt(engine::Vector3 feet, engine::Vector3 target);
@@ -45,10 +59,23 @@ private:
     engine::Routine CarePets();
     engine::Routine EndDayIfOver();
     engine::Routine ThrowIntoCan();
+    // Stands by the pile, from a side the floor allows, and sweeps it.
+    engine::Routine SweepPile(Garbage* pile);
+    static bool InsideStore(engine::Vector3 at);
+    static engine::Vector3 IntoStore(engine::Vector3 at); // the nearest spot inside, clear of the walls
     engine::Routine ServeAtCounter();
+    // The customer at the head holds out cash or a card and its panel is open: the amount is
+    // counted out or typed and confirmed.
+    virtual engine::Routine PayAtPanel(CheckOut* counter, bool cash);
+    // Tap the coin and note buttons, largest first, or the card keypad; false when a tap was
+    // refused (an ad or a popup over the panel).
+    bool CountOutChange(int cents);
+    bool TypeAmount(const std::string& amount);
     engine::Routine ServeWaitingCustomer();
     engine::Routine ClosePopups();
     bool Tap(const std::string& path);
+    // A press and release for a button that acts on the press (the pick-up button hides itself).
+    bool TapDown(const std::string& path);
     static engine::Button* AdClose();
     engine::Routine CloseAd();
 };

@@ -227,10 +227,15 @@ void GameController::UpdateMoney(float money) {
                                        moneyCurrent));
         return;
     }
-    moneyCurrent += money;
+    const float before = moneyCurrent;
+    // Summed in whole cents: a float wallet that adds each amount as it comes drifts from the
+    // cents it was paid (2000 sales of 2.49 come to 8 cents too many).
+    const double cents = std::round(double(moneyCurrent) * 100.0) + std::round(double(money) * 100.0);
+    moneyCurrent = float(cents / 100.0);
     if (!std::isfinite(moneyCurrent)) moneyCurrent = std::numeric_limits<float>::max();
     if (!(moneyCurrent > 0.0f)) moneyCurrent = 0.0f;
     if (UIInGame::ins) SetText(UIInGame::ins->txtMoneyCurrent, MoneyText(moneyCurrent));
+    if (onMoneyChanged) onMoneyChanged(money, before, moneyCurrent);
     engine::PlayerPrefs::SetFloat("SaveMoney", moneyCurrent);
     engine::PlayerPrefs::Save();
     if (money > 0.05f || money < 0.0f) SpawnUIMoney(money);
@@ -547,7 +552,11 @@ void GameController::CheckSpawnGarbage() {
     for (int attempt = 0; attempt < kGarbageDraws; ++attempt) {
         engine::Vector3 from{engine::Random::Range(-3.5f, 5.0f), 2.5f, engine::Random::Range(-4.0f, 4.5f)};
         engine::RaycastHit hit;
-        if (!engine::Physics::Raycast(from, {0.0f, -1.0f, 0.0f}, hit, 6.0f, layerMaskGround)) continue;
+        // The floor must be the first solid thing the cast meets: floor under the counter or a
+        // fixture cannot be swept, and its pile would hold a customer from the cap for good.
+        if (!engine::Physics::Raycast(from, {0.0f, -1.0f, 0.0f}, hit, 6.0f, layerMaskGround | engine::kDefaultRaycastLayers,
+                                      engine::QueryTriggerInteraction::Ignore))
+            continue;
         if (!hit.collider || !hit.collider->CompareTag("Ground")) continue;
         SpawnGarbage(engine::Random::Range(0, templates), hit.point.x, hit.point.y, hit.point.z);
         if (InforNewDay::ins) InforNewDay::ins->DirtyStoreReminder();

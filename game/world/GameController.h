@@ -113,8 +113,13 @@ class GameController : public engine::Component {
     float cooldownPedestrian = 3.0f;
     float timeMap = 0.0f;
 
-    // Every change of money goes through here: clamps at 0, refreshes the HUD, saves at once.
+    // Every change of money goes through here: kept on whole cents, clamps at 0, refreshes the
+    // HUD, saves at once.
     void UpdateMoney(float money);
+    // Sees each change of the wallet (the amount asked, the wallet before and after) before it
+    // is saved, so whatever it stores lands in the wallet's own flush.
+    using MoneyObserver = void (*)(float asked, float before, float after);
+    static inline MoneyObserver onMoneyChanged = nullptr;
     // Every change of energy goes through here: clamps at 0, refreshes the HUD, saves at once.
     void UpdateEnergy(int energy);
     void UpdateLevelStore();

@@ -438,6 +438,14 @@ TEST_F(PlayerPrefsTest, DumpJsonListsKeysWithTypes) {
 // --- Damaged stores -------------------------------------------------------------------------------------------
 
 // Leaves a store with `count` keys and its WAL folded back into the main file.
+// The page size a store's header gives: the tests below spoil whole pages.
+std::size_t PageBytes(const fs::path& db) {
+    const std::string header = ReadBytes(db).substr(0, 18);
+    if (header.size() < 18) return 0;
+    const std::size_t size = std::size_t(std::uint8_t(header[16])) << 8 | std::uint8_t(header[17]);
+    return size == 1 ? 65536 : size;
+}
+
 void WriteGoodStore(const fs::path& path, int count) {
     ASSERT_TRUE(PlayerPrefs::Open(path));
     for (int i = 0; i < count; ++i) PlayerPrefs::SetString("key" + std::to_string(i), std::string(100, 'v'));
@@ -469,8 +477,10 @@ TEST_F(PlayerPrefsTest, DamagedStoreIsKeptAsideAndReplaced) {
          [](const fs::path& p) {
              WriteGoodStore(p, 200);
              std::string bytes = ReadBytes(p);
-             ASSERT_GT(bytes.size(), 3 * 4096u);
-             std::fill(bytes.begin() + 4096, bytes.begin() + 2 * 4096, '\xa5'); // the prefs table's root page
+             const std::size_t page = PageBytes(p);
+             ASSERT_GT(page, 0u);
+             ASSERT_GE(bytes.size(), 2 * page);
+             std::fill(bytes.begin() + page, bytes.begin() + 2 * page, '\xa5'); // the prefs table's root page
              WriteBytes(p, bytes);
          }},
     };
@@ -530,18 +540,19 @@ TEST_F(PlayerPrefsTest, EarlierCopiesAreNeverOverwritten) {
 
 constexpr int kRows = 200;
 
-// 100 characters, different for every row, so a value read from the wrong row shows.
+// 1,000 characters, different for every row, so a value read from the wrong row shows; the rows fill several
+// table pages, so one page can be spoilt between good ones.
 std::string RowValue(int i) {
     std::string n = std::to_string(i);
-    return "v-" + std::string(98 - n.size(), '0') + n;
+    return "v-" + std::string(998 - n.size(), '0') + n;
 }
 
-// The prefs table as this build makes it, with `extra` columns, and kRows rows in the form RowValue gives.
-std::string TableWithRows(const std::string& extra) {
+// The prefs table as this build makes it, with `extra` columns, and `rows` rows in the form RowValue gives.
+std::string TableWithRows(const std::string& extra, int rows = kRows) {
     return Str("CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER NOT NULL, ivalue INTEGER, fvalue REAL,"
                " svalue TEXT", extra, ");"
-               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ", kRows - 1, ")"
-               " INSERT INTO prefs(key, type, svalue) SELECT 'key' || i, 2, printf('v-%098d', i) FROM n;");
+               "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ", rows - 1, ")"
+               " INSERT INTO prefs(key, type, svalue) SELECT 'key' || i, 2, printf('v-%0998d', i) FROM n;");
 }
 
 void WriteRows(const fs::path& path, int count) {
@@ -607,8 +618,10 @@ std::vector<std::pair<int, int>> Pages(const fs::path& db, const char* name, con
 
 void Scribble(const fs::path& db, int page) {
     std::string bytes = ReadBytes(db);
-    ASSERT_GE(bytes.size(), size_t(page) * 4096);
-    std::fill(bytes.begin() + (page - 1) * 4096, bytes.begin() + page * 4096, '\xa5');
+    const std::size_t size = PageBytes(db);
+    ASSERT_GT(size, 0u);
+    ASSERT_GE(bytes.size(), size_t(page) * size);
+    std::fill(bytes.begin() + (page - 1) * size, bytes.begin() + page * size, '\xa5');
     WriteBytes(db, bytes);
 }
 
@@ -737,6 +750,93 @@ TEST_F(PlayerPrefsTest, StoreFromANewerVersionIsRefusedAndLeftAlone) {
         for (const std::string& name : Names(dir))
             EXPECT_TRUE(name == "prefs.db" || name == "prefs.db-wal" || name == "prefs.db-shm") << name;
     }
+}
+
+// --- Stores with smaller pages than this build makes ------------------------------------------------------------
+
+// A store as earlier builds made it: 4 KB pages, `rows` rows.
+void WriteSmallPagedStore(const fs::path& path, int rows) {
+    ASSERT_EQ(ExecSql(path, Str("PRAGMA page_size = 4096;", TableWithRows("", rows), "PRAGMA user_version = 1;").c_str()),
+              SQLITE_OK);
+    ASSERT_EQ(PageBytes(path), 4096u);
+}
+
+TEST_F(PlayerPrefsTest, SmallPagedStoreIsRebuiltOnceKeepingEveryKey) {
+    WriteSmallPagedStore(StorePath(), kRows);
+    // Its last save still in the WAL, as a killed game of an earlier build leaves it.
+    LeaveInWal(StorePath(), "INSERT INTO prefs(key, type, ivalue) VALUES('coins', 0, 300);");
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+    ASSERT_TRUE(PlayerPrefs::Open(StorePath()));
+    EXPECT_EQ(RowsPresent(kRows), kRows);
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), 300);
+    EXPECT_TRUE(problems_.empty());
+    EXPECT_TRUE(Logged("rebuilt"));
+    EXPECT_GT(PageBytes(StorePath()), 4096u);
+    EXPECT_TRUE(CorruptCopies(dir_).empty());
+
+    PlayerPrefs::SetInt("coins", 301);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    lines_.clear();
+    Crash();
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), 301);
+    EXPECT_EQ(RowsPresent(kRows), kRows);
+    EXPECT_FALSE(Logged("rebuilt")) << "rebuilt at every start";
+    EXPECT_TRUE(problems_.empty());
+}
+
+// The process dies while its store is being rebuilt with bigger pages: the next start finds every key.
+TEST_F(PlayerPrefsTest, KillWhileRebuildingPagesLosesNothing) {
+    constexpr int kBigRows = 1500; // 1.5 MB: a rebuild that takes long enough to be killed in
+    const fs::path tmpl = dir_ / "template.db";
+    WriteSmallPagedStore(tmpl, kBigRows);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    // How long an open that rebuilds takes here.
+    fs::create_directory(dir_ / "timed");
+    fs::copy_file(tmpl, dir_ / "timed" / "prefs.db");
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(PlayerPrefs::Open(dir_ / "timed" / "prefs.db"));
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+    PlayerPrefs::Close(false);
+
+    std::mt19937 rng(testing::UnitTest::GetInstance()->random_seed());
+    int unfinished = 0;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const fs::path dir = dir_ / Str("round", round);
+        fs::create_directory(dir);
+        const fs::path path = dir / "prefs.db";
+        fs::copy_file(tmpl, path);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            Log::SetStderrEnabled(false);
+            const char done = PlayerPrefs::Open(path) ? 1 : 2;
+            if (write(fds[1], &done, 1) != 1) _exit(4);
+            pause(); // killed here at the latest
+            _exit(0);
+        }
+        close(fds[1]);
+        usleep(useconds_t(rng() % std::uint32_t(took.count() * 12 / 10 + 1)));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        char done = 0;
+        if (read(fds[0], &done, 1) != 1) ++unfinished;
+        close(fds[0]);
+
+        problems_.clear();
+        ASSERT_TRUE(PlayerPrefs::Open(path));
+        EXPECT_EQ(RowsPresent(kBigRows), kBigRows);
+        EXPECT_EQ(PlayerPrefs::KeysForDump().size(), size_t(kBigRows));
+        EXPECT_TRUE(problems_.empty());
+        EXPECT_TRUE(CorruptCopies(dir).empty());
+        PlayerPrefs::Close(false);
+        EXPECT_GT(PageBytes(path), 4096u);
+    }
+    EXPECT_GT(unfinished, 0) << "no kill landed before the open was done";
 }
 
 int stepsLeft = 0; // for the child killed at a given step
@@ -1153,7 +1253,11 @@ TEST_F(PlayerPrefsJournalTest, JournalIsFoldedOffTheSavingThreadAndStaysBounded)
     PassLog log;
     PlayerPrefs::SetCheckpointHookForTest(&NotePass, &log);
     const fs::path wal = StorePath().string() + "-wal";
-    constexpr int kSaves = 400; // 50 KB each: 13 pages, about ten times the cap in all
+    const std::size_t pageBytes = PageBytes(StorePath());
+    ASSERT_GT(pageBytes, 0u);
+    // Frames a save adds: its 50 KB value's pages and the few of the table it changes.
+    const int framesPerSave = int((50 * 1024 + pageBytes - 1) / pageBytes) + 1;
+    const int kSaves = 10 * kCap / framesPerSave; // about ten times the cap in all
     std::uintmax_t largest = 0;
     for (int i = 0; i < kSaves; ++i) {
         PlayerPrefs::SetString("batch/big", BigValue(i));
@@ -1167,8 +1271,8 @@ TEST_F(PlayerPrefsJournalTest, JournalIsFoldedOffTheSavingThreadAndStaysBounded)
         EXPECT_FALSE(log.onSavingThread) << "a Save folded the journal itself";
     }
     // The cap, and a few saves that may slip past it while a slow disk folds.
-    const std::uintmax_t page = 4096 + 24;
-    EXPECT_LE(largest, page * (kCap + 4 * 13)) << "the journal outgrew its cap";
+    const std::uintmax_t frame = pageBytes + 24;
+    EXPECT_LE(largest, frame * std::uintmax_t(kCap + 4 * framesPerSave)) << "the journal outgrew its cap";
     Crash();
     EXPECT_EQ(PlayerPrefs::GetInt("batch/n", -1), kSaves - 1);
     EXPECT_EQ(PlayerPrefs::GetString("batch/big"), BigValue(kSaves - 1));

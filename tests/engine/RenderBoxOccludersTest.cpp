@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace engine;
 
 namespace {
@@ -100,6 +102,32 @@ TEST(BoxOccluders, TestsTheBoxWhereItsOwnTransformPutsIt) {
                                    Vector3(2, 2, 0.06f)));
     EXPECT_TRUE(turned.Hides(Bounds({0, 1, 3.6f}, {0.4f, 0.4f, 0.4f}), Matrix4(1.0f)));
     EXPECT_FALSE(turned.Hides(Bounds({1.2f, 1, 3.6f}, {0.4f, 0.4f, 0.4f}), Matrix4(1.0f)));
+}
+
+TEST(BoxOccluders, AmongManyPanelsEachHidesOnlyWhatIsBehindIt) {
+    // Two rows of panels across the whole view, at two heights and depths, as a store's
+    // fixtures are: each must still be found for what lies behind it, and none may claim what
+    // lies in the gaps or before it.
+    const Vector3 eye(0, 1, 0);
+    BoxOccluders o;
+    o.Begin(eye, {0, 0, 1}, 0.05f);
+    std::vector<Vector3> centres;
+    for (int row = 0; row < 2; ++row)
+        for (int col = -5; col <= 5; ++col) {
+            const Vector3 c(float(col) * 2.5f, row ? 3.0f : 1.0f, row ? 9.0f : 6.0f);
+            centres.push_back(c);
+            o.AddBox(Panel(c, {1.2f, 1.2f, 0.06f}), 0.15f);
+        }
+    // Along the line from the eye, `ahead` metres deeper than `p`.
+    auto past = [&](const Vector3& p, float ahead) { return eye + (p - eye) * ((p.z + ahead) / p.z); };
+    for (const Vector3& c : centres) {
+        SCOPED_TRACE(c.x * 100.0f + c.z);
+        const Bounds behind(past(c, 0.4f), Vector3(0.2f));
+        EXPECT_TRUE(o.Hides(behind));
+        EXPECT_TRUE(o.Hides(behind, Matrix4(1.0f)));
+        EXPECT_FALSE(o.Hides(Bounds(past(c + Vector3(1.25f, 0, 0), 0.4f), Vector3(0.2f)))) << "in the gap";
+        EXPECT_FALSE(o.Hides(Bounds(past(c, -0.4f), Vector3(0.2f)))) << "before the panel";
+    }
 }
 
 } // namespace

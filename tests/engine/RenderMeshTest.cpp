@@ -67,9 +67,11 @@ Vector2 Centroid(const std::vector<Vector2>& pts) {
 
 TEST(RenderMesh, EveryPrimitiveFillsTheUnitBoxWithSoundNormalsAndOutwardWinding) {
     for (const MeshCase& mc : kMeshes)
-        for (int detail = 0; detail < MeshBuilder::kDetailLevels; ++detail) {
+        // One level past the last: the far version merged goods take.
+        for (int detail = 0; detail <= MeshBuilder::kDetailLevels; ++detail) {
             SCOPED_TRACE(std::string(mc.name) + " detail " + std::to_string(detail));
-            MeshData m = MeshBuilder::Build(mc.mesh, 2.0f, detail);
+            const bool far = detail == MeshBuilder::kDetailLevels;
+            MeshData m = far ? MeshBuilder::BuildFar(mc.mesh, 2.0f) : MeshBuilder::Build(mc.mesh, 2.0f, detail);
             ASSERT_FALSE(m.vertices.empty());
             ASSERT_EQ(m.indices.size() % 3, 0u);
             Vector3 lo(1e9f), hi(-1e9f);
@@ -84,6 +86,12 @@ TEST(RenderMesh, EveryPrimitiveFillsTheUnitBoxWithSoundNormalsAndOutwardWinding)
                 EXPECT_LE(v.uv.y, 1.0f + 1e-6f);
             }
             for (int axis = 0; axis < 3; ++axis) {
+                // Six sides reach the box along X, not across it.
+                if (far && axis == 2) {
+                    EXPECT_LE(hi[axis], mc.extent[axis] + 1e-5f);
+                    EXPECT_GE(lo[axis], -mc.extent[axis] - 1e-5f);
+                    continue;
+                }
                 EXPECT_NEAR(hi[axis], mc.extent[axis], 1e-5f) << "axis " << axis;
                 EXPECT_NEAR(lo[axis], -mc.extent[axis], 1e-5f) << "axis " << axis;
             }
@@ -97,7 +105,12 @@ TEST(RenderMesh, EveryPrimitiveFillsTheUnitBoxWithSoundNormalsAndOutwardWinding)
                 ASSERT_GT(glm::dot(face, n), 0.0f) << "triangle " << t / 3 << " winds inwards";
             }
             // Closed solids enclose about their ideal volume; a face missing or reversed shows.
-            if (mc.volume > 0.0f) {
+            if (mc.volume > 0.0f && far) {
+                // Inscribed in the ideal solid, and not much less of it.
+                const double v = SignedVolume(m);
+                EXPECT_LE(v, mc.volume * 1.001) << "volume " << v;
+                EXPECT_GE(v, mc.volume * 0.5) << "volume " << v;
+            } else if (mc.volume > 0.0f) {
                 double v = SignedVolume(m);
                 float tolerance = detail == 0 ? 0.02f : detail == 1 ? 0.07f : 0.25f;
                 EXPECT_NEAR(v / mc.volume, 1.0, tolerance) << "volume " << v;
@@ -114,8 +127,10 @@ TEST(RenderMesh, FlatMeshesFaceTheirViewersAndCoarserLevelsHaveFewerTriangles) {
         std::size_t fine = MeshBuilder::Build(p, 2.0f, 0).indices.size();
         std::size_t mid = MeshBuilder::Build(p, 2.0f, 1).indices.size();
         std::size_t coarse = MeshBuilder::Build(p, 2.0f, 2).indices.size();
+        std::size_t far = MeshBuilder::BuildFar(p, 2.0f).indices.size();
         EXPECT_GT(fine, mid);
         EXPECT_GT(mid, coarse);
+        EXPECT_GT(coarse, far);
     }
     EXPECT_EQ(MeshBuilder::DetailFor(1000.0f), 0);
     EXPECT_EQ(MeshBuilder::DetailFor(60.0f), 1);

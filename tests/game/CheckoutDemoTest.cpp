@@ -132,15 +132,18 @@ TEST_F(CheckoutDemo, ServesEveryCustomerAndBooksExactlyWhatEachSaleTotals) {
     ASSERT_GE(sales.size(), 4u) << "several customers served";
     bool cash = false, card = false;
     float expected = start;
+    long long expectedCents = std::llround(double(start) * 100.0);
     for (const Sale& s : sales) {
-        expected += s.total; // as the wallet adds them, one by one
+        expected += s.total;
+        expectedCents += std::llround(double(s.total) * 100.0); // the wallet keeps whole cents
         (s.cash ? cash : card) = true;
         if (!s.cash) {
             EXPECT_EQ(s.change, 0.0f);
         }
     }
     EXPECT_TRUE(cash && card) << "both panels used";
-    EXPECT_EQ(gc->moneyCurrent, expected) << "the wallet grew by the sales' totals and nothing else";
+    EXPECT_EQ(std::llround(double(gc->moneyCurrent) * 100.0), expectedCents)
+        << "the wallet grew by the sales' totals and nothing else";
     EXPECT_EQ(gc->dataEndDay.satisfiedCustomers, int(sales.size()));
     EXPECT_FLOAT_EQ(gc->dataEndDay.income, expected - start);
 

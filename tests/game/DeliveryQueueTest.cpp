@@ -1,6 +1,7 @@
 // The delivery queue: the head's countdown in play time, the catch-up of the time the game was
 // closed (also across a second restart and a crash), the saved stamp, and instant delivery for
 // energy or a rewarded video.
+#include "KillSupport.h"
 #include "ShopTestSupport.h"
 
 #include "engine/JsonRecord.h"
@@ -16,7 +17,7 @@ using engine::PlayerPrefs;
 
 namespace {
 
-class DeliveryQueue : public ShopTest {
+class DeliveryQueue : public ShopTest, protected gametest::KillSwitch {
 protected:
     // One box of `type` ordered as the catalogue would: its delivery time and energy price.
     static void Order(GoodsType type, int boxes = 1) {
@@ -49,21 +50,7 @@ protected:
 
     // Kills the game at the `at`-th moment (from 1) a delivery step leaves a change to the store
     // unflushed; with 0 the moments are only counted (seen).
-    void KillAt(int at) {
-        killAt = at;
-        seen = 0;
-        killed = false;
-        delivery().onUnflushedWrite = [this] {
-            if (++seen != killAt) return;
-            killed = true;
-            // What is not on disk now is lost, and nothing the dying game still does reaches it.
-            PlayerPrefs::Close(false);
-            PlayerPrefs::Open(h->dataDir() / "after-the-kill.db");
-        };
-    }
-    int killAt = 0;
-    int seen = 0;
-    bool killed = false;
+    void KillAt(int at) { delivery().onUnflushedWrite = Arm(at, h->dataDir()); }
 };
 
 } // namespace

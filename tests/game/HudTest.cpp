@@ -32,6 +32,7 @@
 #include "game/ui/ShowInforItems.h"
 #include "game/ui/ShowInforPet.h"
 #include "game/ui/Tutorial.h"
+#include "game/world/DeliveryTime.h"
 #include "game/world/PanelSellShelves.h"
 #include "game/world/PanelShop.h"
 
@@ -92,6 +93,8 @@ TEST_F(Hud, HudButtonsTakeTheirTapsOverTheControls) {
     for (auto* b : {hud().btnX2Speed.Get(), hud().btnCustomer.Get(), day().btnEndDay.Get()})
         b->gameObject()->SetActive(true);
     hud().salePerson->SetActive(true);
+    // The delivery widget shows whenever an order is on its way.
+    Tovanix::DeliveryTime::ins->imgInforDeliveryTime->gameObject()->SetActive(true);
     h.Frames(1);
     for (const char* path : {"HUD/BtnX2Speed", "HUD/BtnCustomer", "HUD/SalePerson/BtnHireCashier",
                              "HUD/InforStrip/BtnEndDay", "HUD/TopBar/BtnPlusMoney", "HUD/TopBar/BtnPlusEnergy",

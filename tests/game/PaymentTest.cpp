@@ -2,6 +2,7 @@
 // the keypad (also from the keyboard), wrong amounts, the totals shown after a sale, and a kill
 // between the payment's writes.
 #include "tests/game/CounterStore.h"
+#include "tests/game/KillSupport.h"
 
 #include "engine/Input.h"
 #include "game/people/BtnBankCard.h"
@@ -236,8 +237,7 @@ TEST_F(Payment, AKillBetweenThePaymentsWritesNeverCreditsTwice) {
         counter().onUnflushedWrite = [&] {
             if (++seen != at) return;
             killed = true;
-            engine::PlayerPrefs::Close(false);
-            engine::PlayerPrefs::Open(h.dataDir() / "after-the-kill.db");
+            gametest::KillPrefs(h.dataDir());
         };
         Type("12.5");
         ASSERT_TRUE(Click("HUD/PanelBankCard/Body/BtnOk"));

@@ -1,6 +1,7 @@
 // The catalogue window: tiles made from the licence rows and locked by licence and tutorial, the
 // cart with its 1 to 10 boxes per type, its total and 20 % coupon, and the purchase that queues
 // one delivery per box.
+#include "KillSupport.h"
 #include "ShopTestSupport.h"
 
 #include "engine/JsonRecord.h"
@@ -336,8 +337,7 @@ TEST_F(ShopCart, AKillAtAnyMomentOfAPurchaseKeepsTheMoneyAndTheOrdersTogether) {
         delivery().onUnflushedWrite = [this, &run, at] {
             if (++run.moments != at) return;
             run.killed = true;
-            PlayerPrefs::Close(false);
-            PlayerPrefs::Open(h->dataDir() / "after-the-kill.db");
+            gametest::KillPrefs(h->dataDir());
         };
         EXPECT_TRUE(Click("PanelShop/Window/PageShop/Cart/BtnBuy")) << engine::UiTest::lastRefusal();
         delivery().onUnflushedWrite = nullptr;

@@ -3,6 +3,7 @@
 // interval, a loaded world is not written back, and a kill while a unit goes from a box to a rack
 // keeps box and rack in step. (BoxListSaveTest has the box list's first coalescing case.)
 #include "tests/game/BoxTestSupport.h"
+#include "tests/game/KillSupport.h"
 
 #include "engine/JsonRecord.h"
 
@@ -309,8 +310,7 @@ TEST_F(WorldSave, AKillWhileAUnitGoesFromABoxToARackNeitherLosesNorDuplicatesIt)
         data().onListWritten = [&](const std::string&) {
             if (++seen != at) return;
             killed = true;
-            PlayerPrefs::Close(false);
-            PlayerPrefs::Open(h.dataDir() / "after-the-kill.db");
+            gametest::KillPrefs(h.dataDir());
         };
         ASSERT_TRUE(box->Place(rack));
         data().onListWritten = nullptr;
