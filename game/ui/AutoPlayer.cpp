@@ -197,29 +197,32 @@ bool AutoPlayer::TakeCommandLineOption(std::vector<std::string>& args, std::stri
     return true;
 }
 
-namespace {
-bool runClock = false;
-} // namespace
-
 void AutoPlayer::UseRunClock() {
     using engine::DateTime;
     using engine::PlayerPrefs;
     std::optional<DateTime> start;
     if (PlayerPrefs::HasKey(kClockKey)) {
         start = DateTime::ParseIso(PlayerPrefs::GetString(kClockKey, ""));
-        if (!start) engine::Log::Warning(engine::Str("AutoPlayer: \"", kClockKey, "\" is not a time; the clock starts now"));
+        if (start) start = start->AddSeconds(1.0);
+        else engine::Log::Warning(engine::Str("AutoPlayer: \"", kClockKey, "\" is not a time; the clock starts now"));
     } else if (!PlayerPrefs::HasKey("SaveMoney")) {
         // A fresh store starts on the same morning every time.
         start = DateTime::FromCivil(2026, 6, 1, 9, 0);
     }
     if (!start) start = engine::WallClock::UtcNow();
     engine::WallClock::SetSource(std::make_shared<engine::RunClock>(*start));
-    runClock = true;
+    runClockInUse = true;
 }
 
 void AutoPlayer::Update() {
-    // Written every frame, so a save never holds a stamp later than the clock it stores with it.
-    if (runClock) engine::PlayerPrefs::SetString(kClockKey, engine::WallClock::UtcNow().ToIsoString());
+    // Once a second: a restart resumes a second past the stored reading, so no stamp saved with it
+    // lies ahead of the resumed clock.
+    if (!runClockInUse) return;
+    const engine::DateTime now = engine::WallClock::UtcNow();
+    const std::int64_t second = now.UnixMilliseconds() / 1000;
+    if (second == clockSecondStored_) return;
+    clockSecondStored_ = second;
+    engine::PlayerPrefs::SetString(kClockKey, now.ToIsoString());
 }
 
 void AutoPlayer::Awake() { ins = this; }
@@ -432,7 +435,7 @@ engine::Routine AutoPlayer::PayAtPanel(CheckOut* counter, bool cash) {
     const std::string body = cash ? "HUD/PanelCastPayment/Body/" : "HUD/PanelBankCard/Body/";
     const int change = int(std::lround(counter->moneyChange * 100.0f));
     const std::string bill = engine::FormatFixed(counter->salesRevenue, 2);
-    auto enter = [this, cash, change](const std::string& typed, int cents) {
+    auto enter = [this, cash](const std::string& typed, int cents) {
         return cash ? CountOutChange(cents) : TypeAmount(typed);
     };
     // Before what it counts: an ad or an offer that came up over the panel is closed, and what

@@ -12,6 +12,7 @@
 #include "game/world/GoodsType.h"
 #include "game/world/TypeShelves.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ class AutoPlayer : public TutorialAutoPlay {
     static constexpr const char* kClockKey = "AutoplayClock";
     static void UseRunClock();
     static inline bool runClockWhenHeadless = false; // the program sets it; tests keep their own clocks
+    static inline bool runClockInUse = false;        // set by UseRunClock; the player then stores the clock
 
     int daysPlayed = 0; // days ended and the next begun in this run
     int daysToPlay = 0; // the run quits once this many are played; 0: no bound
@@ -72,6 +74,7 @@ protected:
     engine::Routine PayAtPanel(CheckOut* counter, bool cash) override;
 
 private:
+    std::int64_t clockSecondStored_ = -1;
     engine::Routine Run();
     engine::Routine CountDays();
     engine::Routine Round();

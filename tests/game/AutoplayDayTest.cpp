@@ -22,10 +22,7 @@
 #include "scenes/Scenes.h"
 #include "tests/game/ServicesTestSupport.h"
 
-#if __has_include("game/world/StoreAudit.h")
 #include "game/world/StoreAudit.h"
-#define PETSHOP_HAS_STORE_AUDIT 1
-#endif
 
 #include <gtest/gtest.h>
 
@@ -145,16 +142,14 @@ TEST_F(AutoplayDay, AWholeDayIsPlayedByTapsAndAimAndItsBooksBalance) {
     if (f.hires == first.hires && f.licences == first.licences && f.expansions == first.expansions) {
         EXPECT_NEAR(GameController::ins->moneyCurrent, morningMoney + day.income - day.supplyCosts - day.otherCosts, 0.011f);
     }
-#ifdef PETSHOP_HAS_STORE_AUDIT
     ASSERT_NE(Tovanix::StoreAudit::ins, nullptr);
     EXPECT_TRUE(Tovanix::StoreAudit::ins->CheckNow());
     for (const std::string& failure : Tovanix::StoreAudit::ins->failures) ADD_FAILURE() << failure;
-#endif
     EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
-// The day lines the audit prints and the player's own figures, twice from the same seed. (The
-// program's runs read the real wall clock, which paces the interstitials; here it stands still.)
+// The day lines the audit prints and the player's own figures, twice from the same seed. (Here the
+// wall clock stands still; the program's headless runs read one that follows the frames.)
 TEST_F(AutoplayDay, TheSameSeedPlaysTheSameGame) {
     std::vector<std::string> runs;
     for (int i = 0; i < 2; ++i) {
@@ -171,11 +166,36 @@ TEST_F(AutoplayDay, TheSameSeedPlaysTheSameGame) {
             if (line.rfind("autoplay ", 0) == 0) days += line + "\n";
         runs.push_back(days + Fingerprint(*player));
     }
-#ifdef PETSHOP_HAS_STORE_AUDIT
     EXPECT_NE(runs[0].find("autoplay day=2 "), std::string::npos) << runs[0];
-#endif
     EXPECT_EQ(runs[0], runs[1]);
     EXPECT_TRUE(errors.empty()) << errors.front();
+}
+
+// The headless program's clock runs with the frames: a fresh store starts on a fixed morning, and
+// a restart resumes a second past the reading the store kept, never behind a stamp saved with it.
+TEST_F(AutoplayDay, TheRunClockFollowsTheFramesAndResumesPastTheStoredReading) {
+    StartPastTutorial(5u, false);
+    engine::PlayerPrefs::DeleteKey("SaveMoney");
+    engine::PlayerPrefs::DeleteKey(AutoPlayer::kClockKey);
+    AutoPlayer::UseRunClock();
+    EXPECT_EQ(engine::WallClock::UtcNow().ToIsoString(), "2026-06-01T09:00:00.000");
+    h->Seconds(90.0);
+    EXPECT_EQ(engine::WallClock::UtcNow().ToIsoString(), "2026-06-01T09:01:30.000");
+
+    engine::PlayerPrefs::SetString(AutoPlayer::kClockKey, "2026-06-03T17:45:10.250");
+    AutoPlayer::UseRunClock();
+    EXPECT_EQ(engine::WallClock::UtcNow().ToIsoString(), "2026-06-03T17:45:11.250");
+
+    // A reading that is not a time: the clock starts from the real one, logged.
+    const engine::DateTime before = engine::WallClock::UtcNow();
+    engine::PlayerPrefs::SetString(AutoPlayer::kClockKey, "soon");
+    engine::WallClock::SetSource(nullptr);
+    const engine::DateTime real = engine::WallClock::UtcNow();
+    AutoPlayer::UseRunClock();
+    EXPECT_GE(engine::WallClock::UtcNow(), real);
+    EXPECT_NE(engine::WallClock::UtcNow(), before);
+    ASSERT_EQ(errors.size(), 0u);
+    AutoPlayer::runClockInUse = false;
 }
 
 // The played store once went quiet after a fortnight: the day's piles fell through the counter
